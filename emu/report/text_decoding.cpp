@@ -1,0 +1,77 @@
+#include "emu/report/text_decoding.h"
+
+#include <iconv.h>
+
+#include <cstdint>
+
+namespace kelvaro::emu {
+namespace {
+
+void AppendLatin1(std::string& out, unsigned char b) {
+  if (b < 0x80) {
+    out.push_back(static_cast<char>(b));
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+  }
+}
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+std::string DecodeCp932(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::string out;
+    for (unsigned char b : bytes) AppendLatin1(out, b);
+    return out;
+  }
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    // One character at a time: one byte, or a lead byte and its trail byte.
+    bool done = false;
+    for (std::size_t len = 1; len <= 2 && pos + len <= bytes.size() && !done; ++len) {
+      char in_buf[2] = {bytes[pos], len == 2 ? bytes[pos + 1] : '\0'};
+      char out_buf[8];
+      char* in_ptr = in_buf;
+      char* out_ptr = out_buf;
+      std::size_t in_left = len;
+      std::size_t out_left = sizeof out_buf;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1) &&
+          in_left == 0) {
+        out.append(out_buf, static_cast<std::size_t>(out_ptr - out_buf));
+        pos += len;
+        done = true;
+      }
+    }
+    if (!done) {
+      out += kReplacement;
+      ++pos;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeConsoleText(const std::string& bytes, unsigned codepage) {
+  if (codepage == 932) return DecodeCp932(bytes);
+  std::string out;
+  for (unsigned char b : bytes) AppendLatin1(out, b);
+  return out;
+}
+
+std::string HexOf(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0x0F]);
+  }
+  return out;
+}
+
+}  // namespace kelvaro::emu
