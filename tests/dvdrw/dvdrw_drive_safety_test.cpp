@@ -43,7 +43,7 @@ constexpr char kWithKernel[] =
 
 struct KernelFileCase {
   const char* name;
-  std::string kernel;       // the kernel part's entry in "files", or ""
+  std::string kernel;        // the kernel part's entry in "files", or ""
   std::string windows_says;  // on Windows XP
   std::string dos_says;      // in the DOS edition
 };
@@ -62,8 +62,7 @@ TEST_P(KernelFileBeforeTheSwitch, LeavesTheDriveInNormalMode) {
   for (const std::string os : {"winxp", "dos"}) {
     const std::string at = os == "dos" ? "ide0" : "D:";
     const emu::RunRecord r = RunJson(R"({"os":")" + os + R"(","answers":[6],"files":{)" + files +
-                                     R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel +
-                                     "}");
+                                     R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel + "}");
     EXPECT_TRUE(Has(r, os == "dos" ? c.dos_says : c.windows_says)) << os << ": " << r.console;
     EXPECT_EQ(r.exit_code, 1) << os;
     EXPECT_EQ(CountPrefix(r, "3b"), 0) << os;  // no switch, no piece
@@ -80,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     DvdrwUpdate, KernelFileBeforeTheSwitch,
     testing::Values(
         KernelFileCase{"missing", "", kNoKernelFile, kDosNoKernelFile},
-        KernelFileCase{"short",
-                       R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":65536}})",
+        KernelFileCase{"short", R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":65536}})",
                        kNoKernelFile, kDosNoKernelFile},
         KernelFileCase{"wrong_letter",
                        R"("R5508770.119":{"dvdrw_part":{"letter":"N","size":131072}})",
@@ -142,10 +140,9 @@ TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
        "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
   };
   for (const Case& c : cases) {
-    const emu::RunRecord r =
-        RunJson(R"({"os":")" + c.os + R"(","codepage":)" + c.codepage +
-                R"(,"answers":[6],"files":{)" + kNormal + R"(},"drives":[{"at":")" + c.at +
-                R"(","keep_old_firmware":1}]})");
+    const emu::RunRecord r = RunJson(
+        R"({"os":")" + c.os + R"(","codepage":)" + c.codepage + R"(,"answers":[6],"files":{)" +
+        kNormal + R"(},"drives":[{"at":")" + c.at + R"(","keep_old_firmware":1}]})");
     EXPECT_TRUE(Has(r, c.expected)) << c.os << " " << c.codepage << ": " << r.console;
     EXPECT_EQ(Count(r.console, "Success"), 0) << c.os;
     EXPECT_EQ(Count(r.console, ToCp932("成功")), 0) << c.os;
