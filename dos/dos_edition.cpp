@@ -17,6 +17,7 @@
 #include "core/run/update_run.h"
 #include "dos/ata_registers.h"
 #include "dos/atapi_transport.h"
+#include "dos/dos_hooks.h"
 #include "dos/tick_timer.h"
 
 namespace kelvaro::dos {
@@ -217,7 +218,7 @@ int RunDosProgram(PcHardware& pc) {
   std::memset(gDosDrives, 0, sizeof gDosDrives);
   DosEdition edition(pc);
   gAccess = &edition;
-  gDosEdition = 1;
+  gHooks = &DosHooks();
   gAllAuto = 1;
 
   PrintBanner();

@@ -14,6 +14,7 @@
 #include "win32/pass_through.h"
 #include "win32/startup.h"
 #include "win32/timing.h"
+#include "win32/win32_hooks.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -133,6 +134,7 @@ int RunWin32Program(Win32Api& api) {
   ResetWin32State();
   Win32Edition edition(api);
   gAccess = &edition;
+  gHooks = &Win32Hooks();
   const int exit_code = RunUpdate();
   gAccess = nullptr;
   return exit_code;

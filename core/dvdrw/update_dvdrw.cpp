@@ -7,6 +7,7 @@
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
@@ -14,38 +15,21 @@
 #include "core/dvdrw/drive_state.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/mode_switch.h"
+#include "core/dvdrw/model_table.h"
 #include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/show_inq.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr int kMsgLoadFailed = 11;
-constexpr int kMsgSuccess = 12;
-constexpr int kMsgCanceled = 33;
-constexpr int kMsgKernelPartFailed = 41;
-constexpr int kMsgNormalPartFailed = 42;
-constexpr int kMsgRebooting = 44;
-constexpr int kMsgOneWay = 46;
-constexpr int kMsgRetry = 47;
-constexpr int kMsgNowUpdating = 61;
-constexpr int kMsgPowerOffOnce = 70;
-constexpr int kMsgNotCorrectFirmware = 71;
-constexpr int kMsgKernelLoadFailed = 72;
-constexpr int kMsgConfirm = 82;
-
 constexpr int kResultStop = -1;
 constexpr int kResultSkip = 1;
 constexpr int kResultDeclined = 7;
 
 constexpr long kPiece = 0x8000;
-
-// The Intel IDE driver on Windows 95/98/Me needs its own pauses and lines.
-bool IntelOnAspi() {
-  return gIntel != 0 && gIf == 1;
-}
 
 void PrintProgress(long offset) {
   char line[48];
@@ -58,7 +42,7 @@ void PrintProgress(long offset) {
 void PrintTransferComplete() {
   const bool japanese = gCodePage == 932;
   char line[160];
-  if (gModel >= 0x1005) {
+  if (DvdrwModelOf(gModel).reflashes_after_transfer) {
     const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
     std::snprintf(line, sizeof line,
                   format != nullptr ? format
@@ -151,7 +135,7 @@ int CheckAndAsk() {
 
   if (ChkCurFirm(1) != 0) return kResultSkip;
   if (gCaution != 0) {
-    if (gModel == 0x1006 && gVer < 0x23) {
+    if (DvdrwModelOf(gModel).power_off_below_023 && gVer < 0x23) {
       ShowMsgId(kMsgPowerOffOnce, kStyleInfo);
     } else if (ShowMsgId(kMsgOneWay, kStyleYesNo) == kAnswerNo) {
       ShowMsgId(kMsgCanceled, kStyleWarning);
@@ -177,7 +161,7 @@ int CheckAndAsk() {
 }  // namespace
 
 int UpdateDvdrw() {
-  if (gDosEdition) return UpdateDvdrwDos();
+  if (gHooks->ImageInWorkBuffer()) return UpdateDvdrwDos();
   if (ChkDrvFirm() == -1) return kResultSkip;
 
   for (;;) {

@@ -7,12 +7,14 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/drive_checks.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/mode_switch.h"
+#include "core/dvdrw/model_table.h"
 #include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/show_inq.h"
 #include "core/dvdrw/update_dvdrw.h"
@@ -22,8 +24,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr int kMsgNowUpdating = 61;
-constexpr int kMsgNotCorrectFirmware = 71;
 constexpr long kPiece = 0x8000;
 
 constexpr int kResultStop = -1;
@@ -146,7 +146,7 @@ int UpdateDvdrwDos() {
   if (gUpgType == 0 && SendKernelPartDos() != 0) return kResultStop;
   if (SendNormalPartDos() != 0) return kResultStop;
 
-  PrintText(gModel >= 0x1005
+  PrintText(DvdrwModelOf(gModel).reflashes_after_transfer
                 ? "\rProcessing 100% --> Data transfer complete\r\nNow Internal re-flashing..."
                 : "\rProcessing 100% --> Complete");
   SwitchBackAndWait();

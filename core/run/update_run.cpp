@@ -4,6 +4,7 @@
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"
 #include "core/dvdrom/update_dvdrom.h"
@@ -16,15 +17,6 @@ namespace {
 
 constexpr int kPauseAfterUpdateMs = 2000;
 constexpr int kResultStopRun = -1;
-
-// Messages of the run.
-constexpr int kMsgNoTarget = 28;
-constexpr int kMsgUpdateAll = 31;
-constexpr int kMsgStartDevice = 34;
-constexpr int kMsgAllUpdated = 35;
-constexpr int kMsgTerminated = 36;
-constexpr int kMsgSomeUpdated = 58;
-constexpr int kMsgNotOnWin9x = 63;
 
 // The release's version as a DVD-ROM row states it: "1.07" gives 0x107,
 // "0000" gives 0.

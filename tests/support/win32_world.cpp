@@ -5,6 +5,7 @@
 #include "core/definition/definition.h"
 #include "emu/scenario/scenario_parser.h"
 #include "win32/timing.h"
+#include "win32/win32_hooks.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::test {
@@ -18,6 +19,7 @@ Win32World::Win32World(const std::string& scenario_json)
   windows = std::make_unique<emu::EmulatedWindows>(scenario, clock, record, *drives);
   edition = std::make_unique<win32::Win32Edition>(*windows);
   gAccess = edition.get();
+  gHooks = &win32::Win32Hooks();
   SetDefinitionOverride(scenario.definition ? &*scenario.definition : nullptr);
   SetDefData();
   init_result = InitCmdApi();
