@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   tools.defined_exe = KELVARO_WINE_WIN64 "/kelvaro-defined.exe";
   tools.aspi_dll = KELVARO_WINE_WIN64 "/WNASPI32.DLL";
   tools.answerer = KELVARO_WINE_WIN64 "/box-answerer.exe";
+  tools.sgio_root = KELVARO_WINE_SGIO;
   try {
     kelvaro::wine::WineSession session(prefixes, tools);
     const kelvaro::wine::WineRun run = session.Run(scenario);
