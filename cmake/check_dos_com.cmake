@@ -4,7 +4,8 @@
 #  - the stack within what the 64 KB segment leaves above the program: the
 #    largest frames (from -fstack-usage) added up as if all were on one call
 #    path, plus room for the BIOS and DOS interrupts that use the same stack.
-# Arguments: ELF, COM, OBJDUMP, NM, STACK_USAGE_DIR.
+# Arguments: ELF, COM, OBJDUMP, NM, STACK_USAGE_DIR and MAIN_STACK_USAGE_DIR
+# (where the objects' .su files are).
 set(budget 61440)
 set(interrupt_reserve 512)
 set(frames_on_a_path 16)
@@ -21,20 +22,23 @@ string(REGEX MATCHALL "%x?mm[0-9]+" sse "${listing}")
 list(APPEND newer ${sse})
 if(newer)
   list(REMOVE_DUPLICATES newer)
-  message(FATAL_ERROR "KELVARO.COM has instructions a 386 does not run: ${newer}")
+  message(FATAL_ERROR "${COM} has instructions a 386 does not run: ${newer}")
 endif()
 
 file(SIZE ${COM} size)
 if(size GREATER budget)
-  message(FATAL_ERROR "KELVARO.COM is ${size} bytes, over its budget of ${budget}")
+  message(FATAL_ERROR "${COM} is ${size} bytes, over its budget of ${budget}")
 endif()
 
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols)
+# The program's symbols beside it, for the runners that read its variables.
+string(REGEX REPLACE "\\.COM$" ".SYM" symbol_file "${COM}")
+file(WRITE ${symbol_file} "${symbols}")
 string(REGEX MATCH "([0-9a-f]+) [A-Za-z] __image_end" found "${symbols}")
 math(EXPR image_end "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT DECIMAL)
 math(EXPR stack_room "0x10000 - 2 - ${image_end}")
 
-file(GLOB_RECURSE usage_files ${STACK_USAGE_DIR}/*.su)
+file(GLOB_RECURSE usage_files ${STACK_USAGE_DIR}/*.su ${MAIN_STACK_USAGE_DIR}/*.su)
 set(frames)
 foreach(f ${usage_files})
   file(STRINGS ${f} lines)
@@ -69,7 +73,7 @@ foreach(i RANGE ${last})
 endforeach()
 math(EXPR stack "${stack} + ${interrupt_reserve}")
 if(stack GREATER stack_room)
-  message(FATAL_ERROR "KELVARO.COM may need ${stack} bytes of stack; its segment leaves ${stack_room}")
+  message(FATAL_ERROR "${COM} may need ${stack} bytes of stack; its segment leaves ${stack_room}")
 endif()
-message(STATUS "KELVARO.COM: ${size} of ${budget} bytes; program ends at ${image_end}; "
+message(STATUS "${COM}: ${size} of ${budget} bytes; program ends at ${image_end}; "
                "stack room ${stack_room}, bound ${stack} (largest frames ${largest})")
