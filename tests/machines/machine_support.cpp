@@ -68,4 +68,25 @@ std::string ComWithoutFunction(const std::string& mangled_name) {
   throw std::runtime_error("no " + mangled_name + " in " + symbols);
 }
 
+std::string BootFloppy(const std::string& com) {
+  std::string image = ReadFile(KELVARO_LOADER_PATH) + com;
+  image.resize(1474560, '\0');
+  return image;
+}
+
+BootedRun FromDebugConsole(const std::string& bytes) {
+  BootedRun run;
+  run.raw = bytes;
+  const std::string boot = "#BOOT\r\n";
+  const std::string exit = "\r\n#EXIT ";
+  const std::size_t start = bytes.find(boot);
+  if (start == std::string::npos) return run;
+  const std::size_t end = bytes.find(exit, start);
+  if (end == std::string::npos || end + exit.size() >= bytes.size()) return run;
+  run.console =
+      FromTextMode(bytes.substr(start + boot.size(), end - start - boot.size()), run.text_mode);
+  run.exit_code = bytes[end + exit.size()] - '0';
+  return run;
+}
+
 }  // namespace kelvaro::machines

@@ -30,4 +30,18 @@ std::string FromTextMode(const std::string& bytes, bool& exact);
 std::string ComBytes();
 std::string ComWithoutFunction(const std::string& mangled_name);
 
+// A 1.44 MB boot floppy: the project's loader, then the program.
+std::string BootFloppy(const std::string& com);
+
+// The run of a program on a booted PC, from its debug console: what the
+// program wrote (between the loader's "#BOOT" line and its "#EXIT n" line)
+// and its exit code; -1 when the console holds no exit.
+struct BootedRun {
+  int exit_code = -1;
+  std::string console;  // as the program gave it, CR LF back to LF
+  bool text_mode = false;
+  std::string raw;  // the whole debug console
+};
+BootedRun FromDebugConsole(const std::string& bytes);
+
 }  // namespace kelvaro::machines
