@@ -1,6 +1,7 @@
 #include "emu/run_scenario.h"
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
 #include "emu/pc/emulated_pc.h"

@@ -271,6 +271,7 @@ void EmulatedPc::Finish() {
   pc.int8_restored = vectors_[kTimerVector] == &EmulatedPc::BiosTimer;
   pc.fast_timer_ticks = fast_timer_ticks_;
   pc.far_alloc_peak = heap_.peak();
+  pc.stray_eois = pic_.stray_eois();
   record_.pc = pc;
   record_.handles_at_exit = files_.open_count();
   record_.memory_blocks_at_exit = heap_.blocks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 
 namespace kelvaro::emu {
 

@@ -3,6 +3,7 @@
 #include "core/access_layer.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "emu/scenario/scenario_parser.h"
 #include "win32/timing.h"
 #include "win32/win32_hooks.h"
