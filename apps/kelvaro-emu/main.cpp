@@ -2,10 +2,9 @@
 // or on the built-in demo when no scenario is given.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 
+#include "apps/kelvaro-emu/report_file.h"
 #include "emu/demo_scenario.h"
 #include "emu/report/console_view.h"
 #include "emu/report/report_json.h"
@@ -17,6 +16,7 @@ namespace {
 
 constexpr int kExitInvalid = 2;
 constexpr int kExitAborted = 3;
+constexpr int kExitNoReport = 4;
 
 const char kUsage[] =
     "usage: kelvaro-emu [SCENARIO.json] [--report REPORT.json]\n"
@@ -34,11 +34,21 @@ const char kUsage[] =
     "The program's console appears on standard output, with each message box drawn\n"
     "where it opened. Exit status: the program's exit code (0 or 1); 2 when the\n"
     "scenario is invalid (one line on standard error names the field); 3 when the\n"
-    "run could not go on (the program waited for something that never comes).\n";
+    "run could not go on (the program waited for something that never comes); 4\n"
+    "when the report cannot be written (one line on standard error says why;\n"
+    "no report file is left then, not even part of one).\n"
+    "\n"
+    "Limits: a scenario file of at most 16 MiB; each file of the emulated PC at\n"
+    "most 64 MiB, read or made, and all of them with the DVD-ROM drives' ROMs at\n"
+    "most 256 MiB.\n";
 
-int Fail(const std::string& why) {
+int Fail(const std::string& why, int status = kExitInvalid) {
   std::fprintf(stderr, "kelvaro-emu: %s\n", why.c_str());
-  return kExitInvalid;
+  return status;
+}
+
+int ReportFailure(const std::string& report_path, const std::string& why) {
+  return Fail("cannot write the report to " + report_path + ": " + why, kExitNoReport);
 }
 
 }  // namespace
@@ -64,6 +74,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!report_path.empty()) {
+    if (auto why = kelvaro::emu::ReportPathProblem(report_path, scenario_path)) {
+      return ReportFailure(report_path, *why);
+    }
+  }
+
   kelvaro::emu::Scenario scenario;
   try {
     scenario = scenario_path.empty()
@@ -80,10 +96,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   if (!report_path.empty()) {
-    std::ofstream out(report_path, std::ios::binary);
-    out << kelvaro::emu::ReportJson(record);
-    if (!out) {
-      std::fprintf(stderr, "kelvaro-emu: cannot write the report to %s\n", report_path.c_str());
+    if (auto why = kelvaro::emu::WriteReport(report_path, kelvaro::emu::ReportJson(record))) {
+      return ReportFailure(report_path, *why);
     }
   }
   if (record.aborted) {
