@@ -1,14 +1,23 @@
 #include "dos/dos_hooks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
 #include "core/definition/definition.h"
+#include "dos/dos_edition.h"
 
 namespace kelvaro::dos {
 namespace {
+
+const char* const kStartLines[kPositions] = {
+    "\nStart updating the master drive on primary IDE.",
+    "\nStart updating the slave drive on primary IDE.",
+    "\nStart updating the master drive on secondary IDE.",
+    "\nStart updating the slave drive on secondary IDE.",
+};
 
 // The switch back gets 80 s whatever the model.
 constexpr std::uint32_t kSwitchBackTimeout = 80000;
@@ -28,6 +37,11 @@ class Hooks final : public EditionHooks {
     return 0;
   }
 
+  // Drives are known by their IDE position.
+  int DriveAt(int index) const override { return gDosDrives[index]; }
+  const char* StartLine(int drive) const override { return kStartLines[drive]; }
+  bool ReportsRunOutcome() const override { return false; }
+
   // The caller's time-out, as it asks.
   std::uint32_t InquiryTimeout(std::uint32_t asked) const override { return asked; }
   bool SenseNeedsRequest() const override { return true; }
@@ -44,6 +58,21 @@ class Hooks final : public EditionHooks {
 
   bool ImageInWorkBuffer() const override { return true; }
 
+  void ShowChosenFile() const override {
+    char line[48];
+    std::snprintf(line, sizeof line, "\nChoosen F/W File : %.12s", gFwFile);
+    PrintText(line);
+  }
+  void ShowProgress(long percent) const override {
+    char line[48];
+    std::snprintf(line, sizeof line, "\rProcessing %ld%%          ", percent);
+    PrintText(line);
+  }
+  void ShowTransferComplete(bool reflashes) const override {
+    PrintText(reflashes
+                  ? "\rProcessing 100% --> Data transfer complete\r\nNow Internal re-flashing..."
+                  : "\rProcessing 100% --> Complete");
+  }
   bool StopsDiscFirst() const override { return false; }
   // The time-out stays at the switch's 5000 ms.
   void SettleInKernel() const override { WaitTime(3000); }

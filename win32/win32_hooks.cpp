@@ -1,10 +1,12 @@
 #include "win32/win32_hooks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
@@ -29,6 +31,10 @@ class Hooks final : public EditionHooks {
   bool ConfirmShowsDates() const override { return true; }
   int Say(int code, int style, const char*) const override { return ShowMsgId(code, style); }
 
+  int DriveAt(int index) const override { return index; }
+  const char* StartLine(int) const override { return nullptr; }
+  bool ReportsRunOutcome() const override { return true; }
+
   // An IEEE 1394 device once seen makes every inquiry short.
   std::uint32_t InquiryTimeout(std::uint32_t) const override { return gIEEE != -1 ? 1000 : 5000; }
   bool SenseNeedsRequest() const override { return false; }
@@ -46,6 +52,30 @@ class Hooks final : public EditionHooks {
 
   bool ImageInWorkBuffer() const override { return false; }
 
+  void ShowChosenFile() const override {}
+  void ShowProgress(long percent) const override {
+    char line[48];
+    std::snprintf(line, sizeof line, "\rProcessing %d%%", static_cast<int>(percent));
+    PrintText(line);
+  }
+  void ShowTransferComplete(bool reflashes) const override {
+    const bool japanese = gCodePage == kJapaneseCodePage;
+    char line[160];
+    if (reflashes) {
+      const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
+      std::snprintf(line, sizeof line,
+                    format != nullptr ? format
+                                      : "\rProcessing 100%% --> Data transfer complete\r\nNow "
+                                        "internal re-flashing...");
+      PrintText(line);
+    } else {
+      const char* format = japanese ? JapaneseNamedText("transfer-complete") : nullptr;
+      std::snprintf(line, sizeof line,
+                    format != nullptr ? format : "\rProcessing 100%% --> Complete");
+      PrintText(line);
+      ShowMsgId(kMsgRebooting, kStyleConsole);
+    }
+  }
   bool StopsDiscFirst() const override { return true; }
   void SettleInKernel() const override {
     gTimeout = 1000;

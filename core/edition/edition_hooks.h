@@ -31,6 +31,17 @@ class EditionHooks {
   // Returns the box's answer, or 0.
   virtual int Say(int code, int style, const char* own_line) const = 0;
 
+  // ---- The run.
+
+  // The IDE position or table index of the `index`-th drive enumeration found.
+  virtual int DriveAt(int index) const = 0;
+  // The line that starts the update of drive `drive`, where this edition
+  // words it itself; nullptr for the catalogue's.
+  virtual const char* StartLine(int drive) const = 0;
+  // The run's end is reported: why it stopped, or how many drives were
+  // updated.
+  virtual bool ReportsRunOutcome() const = 0;
+
   // ---- Commands.
 
   // The time-out of an INQUIRY whose caller asks for `asked` ms.
@@ -58,6 +69,15 @@ class EditionHooks {
   virtual bool ImageInWorkBuffer() const = 0;
 
   // ---- DVD-RW steps.
+
+  // Names the firmware file before the drive is checked, where this edition
+  // does.
+  virtual void ShowChosenFile() const = 0;
+  // The progress line of the transfer at `percent`.
+  virtual void ShowProgress(long percent) const = 0;
+  // The line that closes a complete transfer; `reflashes` when the drive
+  // re-flashes before it reboots.
+  virtual void ShowTransferComplete(bool reflashes) const = 0;
 
   // A disc is stopped before the drive is asked whether one is in.
   virtual bool StopsDiscFirst() const = 0;
