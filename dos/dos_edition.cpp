@@ -7,6 +7,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
@@ -173,8 +174,7 @@ int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
 
 int DosEdition::GetErrInfo() {
   const int result = RequestSense(gDevId, gSns);
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  gErr = PackSense(ReadSense(gSns));
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/access_layer.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
@@ -78,7 +79,7 @@ int Completion(const TagCmdIrp& irp) {
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
-  if (gIntel == 1 && irp.Cdb[0] != 0 && ((gErr >> 16) & 0xFF) == 2) return 0;
+  if (gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return 0;
   return -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -100,8 +101,7 @@ int Win32Edition::GetErrInfo() {
         {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
     std::memcpy(gSns, gPassThrough.SenseBuf, n);
   }
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  gErr = PackSense(ReadSense(gSns));
   return result;
 }
 

@@ -12,9 +12,9 @@
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_signatures.h"
-#include "core/dvdrw/drive_state.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
 

@@ -9,9 +9,10 @@
 #include "core/catalogue/catalogue_tables.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/definition/definition.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
-#include "core/dvdrw/drive_state.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -57,7 +58,9 @@ void EraseBehindTrailer() {
 int ReportTransferFailure() {
   char line[48];
   if (RequestSense(gDevId, gSns) == 0) {
-    std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", gSns[2], gSns[12], gSns[13]);
+    const SenseView sense = ReadSense(gSns);
+    std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
+                  sense.ascq);
   } else {
     std::snprintf(line, sizeof line, "\nRequest Sense Command Failed.");
   }

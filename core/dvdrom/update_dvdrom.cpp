@@ -5,11 +5,11 @@
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
+#include "core/drive/drive_state.h"
+#include "core/drive/show_inq.h"
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrom/rom_transfer.h"
-#include "core/dvdrw/drive_state.h"
-#include "core/dvdrw/show_inq.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
 

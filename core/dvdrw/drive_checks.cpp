@@ -9,11 +9,12 @@
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
-#include "core/dvdrw/drive_state.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/image_values.h"
 #include "core/dvdrw/model_table.h"
@@ -152,9 +153,10 @@ int ChkDiscInsertion() {
       gHooks->Say(kMsgSenseDenied, kStyleConsole, "\nError : Request Sense commnad has denyed.");
       return -1;
     }
-    const std::uint8_t key = gSns[2];
-    const std::uint8_t asc = gSns[12];
-    const std::uint8_t ascq = gSns[13];
+    const SenseView sense = ReadSense(gSns);
+    const std::uint8_t key = sense.key;
+    const std::uint8_t asc = sense.asc;
+    const std::uint8_t ascq = sense.ascq;
     if (key == 2 && asc == 0x3A) return 0;                  // no medium
     if (key == 2 && asc == 0x04 && ascq == 0x02) return 0;  // stopped
     if (key == 2 && asc == 0x04 && ascq == 0x01) {

@@ -8,6 +8,7 @@
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
@@ -89,7 +90,7 @@ int MoveToNrmlModeRW(int model) {
     // Judge the failure by this command's own sense, not by what an earlier
     // command left behind.
     GetErrInfo();
-    const std::uint32_t key = gErr >> 16;
+    const std::uint8_t key = LastSense().key;
     const bool accepted = (gOemId == 0x300 && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
     if (!accepted) {
       ShowMsgId(kMsgNormalSwitchFailed, kStyleConsole);

@@ -112,7 +112,11 @@ TEST_P(PacketHandshakeTest, InquiryGoesThroughEveryPhase) {
 INSTANTIATE_TEST_SUITE_P(Positions, PacketHandshakeTest,
                          testing::Values(HandshakeCase{0, 100, "DVD-RW  QRX-B10 "},
                                          HandshakeCase{1, 0, "DVD-RW  QRX-B11 "},
-                                         HandshakeCase{3, 250, "DVD-RW  QRX-B20 "}));
+                                         HandshakeCase{3, 250, "DVD-RW  QRX-B20 "}),
+                         [](const testing::TestParamInfo<HandshakeCase>& param_info) {
+                           return "position" + std::to_string(param_info.param.position) + "_busy" +
+                                  std::to_string(param_info.param.busy_us) + "us";
+                         });
 
 struct BlockCase {
   std::uint16_t limit;
@@ -346,7 +350,11 @@ TEST_P(StuckDriveTest, StaysBusyUntilReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resets, StuckDriveTest,
-                         testing::Values(Recovery::kDeviceReset, Recovery::kSoftwareReset));
+                         testing::Values(Recovery::kDeviceReset, Recovery::kSoftwareReset),
+                         [](const testing::TestParamInfo<Recovery>& param_info) {
+                           return param_info.param == Recovery::kDeviceReset ? "DeviceReset"
+                                                                             : "SoftwareReset";
+                         });
 
 TEST(IdeScenarioFields, ParsedStrictlyWithTheirDefaults) {
   const Scenario s = ParseScenario(

@@ -1,4 +1,4 @@
-#include "core/dvdrw/show_inq.h"
+#include "core/drive/show_inq.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
-#include "core/dvdrw/drive_state.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrw/model_table.h"
 #include "core/dvdrw/text_values.h"
 #include "core/edition/edition_hooks.h"
