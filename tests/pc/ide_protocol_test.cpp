@@ -3,6 +3,7 @@
 // which commands reach the log.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct HandshakeCase {
   std::uint64_t busy_us;
   const char* product;
 };
+
+void PrintTo(const HandshakeCase& c, std::ostream* os) {
+  *os << "position " << c.position << ", busy " << c.busy_us << " us";
+}
 
 class PacketHandshakeTest : public testing::TestWithParam<HandshakeCase> {};
 
@@ -313,6 +318,10 @@ TEST(IdeBusy, TheDvdromReflashKeepsBsyForItsReflashTime) {
 }
 
 enum class Recovery { kDeviceReset, kSoftwareReset };
+
+void PrintTo(Recovery r, std::ostream* os) {
+  *os << (r == Recovery::kDeviceReset ? "DEVICE RESET" : "software reset");
+}
 
 class StuckDriveTest : public testing::TestWithParam<Recovery> {};
 
