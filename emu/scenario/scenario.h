@@ -110,6 +110,9 @@ struct Scenario {
   std::optional<std::vector<DefRow>> definition;
   bool dos_alloc_fails = false;
   int global_alloc_fails = 0;  // the n-th GlobalAlloc of the run fails; 0 none
+  // The program runs without administrator rights (Windows Vista and later):
+  // a drive letter's device does not open for reading or writing.
+  bool not_administrator = false;
 };
 
 }  // namespace kelvaro::emu

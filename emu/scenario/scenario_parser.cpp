@@ -628,7 +628,10 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   }
   if (root.Has("windows")) {
     const Node windows = root.Member("windows");
-    windows.OnlyMembers({"global_alloc_fails"});
+    windows.OnlyMembers({"global_alloc_fails", "not_administrator"});
+    if (windows.Has("not_administrator")) {
+      s.not_administrator = windows.Member("not_administrator").Bool();
+    }
     if (windows.Has("global_alloc_fails")) {
       s.global_alloc_fails = Int(windows.Member("global_alloc_fails"), 0, 1 << 20);
     }

@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Nt, WineNtRowTest,
                              // The Intel accelerator's key on Windows XP: message 48, then the
                              // update as usual.
                              Row{"intel_accelerator_winxp", "nt-intel-accelerator-winxp.json"},
-                             Row{"declined_winxp", "nt-declined-winxp.json"}),
+                             Row{"declined_winxp", "nt-declined-winxp.json"},
+                             // Windows Vista: the manifest's administrator rights are taken as
+                             // given, and the update runs as on XP.
+                             Row{"dvdrw_update_vista", "nt-dvdrw-update-vista.json"}),
                          [](const testing::TestParamInfo<Row>& param) {
                            return std::string(param.param.name);
                          });

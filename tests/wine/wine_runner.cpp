@@ -427,6 +427,11 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     throw WineError("drives at letters need libkelvaro-sgio.so, which this build does not name");
   }
   if (!scenario.read_errors.empty()) throw WineError("Wine files have no read errors");
+  if (scenario.not_administrator) {
+    throw WineError(
+        "Wine gives every program the rights of its Linux user: a device that "
+        "refuses to open for want of administrator rights cannot be made");
+  }
   if (scenario.dos_alloc_fails || scenario.global_alloc_fails != 0) {
     throw WineError("Wine's memory allocations cannot be made to fail");
   }
@@ -509,6 +514,7 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
 
   auto program_env = env;
   program_env["WINEDEBUG"] = "-all,+relay";
+  for (const auto& [name, value] : tools_.program_env) program_env[name] = value;
   const fs::path sgio_log = run_dir / "sgio-log.jsonl";
   if (!letters.empty()) {
     // To the program alone: Wine's server and services need no drives.

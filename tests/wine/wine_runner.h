@@ -33,6 +33,9 @@ struct WineTools {
   // The folder whose lib/<multiarch>/ folders hold libkelvaro-sgio.so, one
   // for each architecture of Wine (the C library's $LIB picks the right one).
   std::string sgio_root;
+  // More environment for the program alone (such as qemu-user's settings for
+  // a 32-bit Wine).
+  std::map<std::string, std::string> program_env;
   std::string loader = "/usr/lib/wine/wine64";    // starts `exe`
   std::string loader64 = "/usr/lib/wine/wine64";  // starts the 64-bit tools
   std::string wineserver = "/usr/lib/wine/wineserver";
