@@ -149,6 +149,9 @@ long RealPc::FileRead(int handle, void* buffer, long bytes) {
   while (total < bytes) {
     const long piece = bytes - total < kLargestRead ? bytes - total : kLargestRead;
     const long got = DosRead(handle, offset, static_cast<std::uint16_t>(piece));
+    // A disk cache may have moved memory through protected mode meanwhile,
+    // which leaves the segment limits at 64 KB again.
+    kelvaro_enter_big_real_mode();
     if (got < 0) return -1;
     total += got;
     offset += static_cast<std::uint32_t>(got);

@@ -25,7 +25,7 @@ class Output {
   std::size_t length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
   bool left = false;  // '-'
   bool zero = false;  // '0'
   int width = 0;
@@ -52,32 +52,32 @@ int Digits(unsigned long value, unsigned base, bool upper, char (&digits)[24]) {
   return n;
 }
 
-void PutInteger(Output& out, const Spec& spec, unsigned long magnitude, bool negative,
+void PutInteger(Output& out, const Conversion& conversion, unsigned long magnitude, bool negative,
                 unsigned base, bool upper) {
   char digits[24];
   int count = Digits(magnitude, base, upper, digits);
   // A precision gives the least number of digits; precision 0 prints 0 as nothing.
-  if (spec.precision == 0 && magnitude == 0) count = 0;
-  const int zeros = spec.precision > count ? spec.precision - count : 0;
+  if (conversion.precision == 0 && magnitude == 0) count = 0;
+  const int zeros = conversion.precision > count ? conversion.precision - count : 0;
   const int body = count + zeros + (negative ? 1 : 0);
-  const int pad = spec.width > body ? spec.width - body : 0;
-  const bool zero_pad = spec.zero && !spec.left && spec.precision < 0;
-  if (!spec.left && !zero_pad) out.Repeat(' ', pad);
+  const int pad = conversion.width > body ? conversion.width - body : 0;
+  const bool zero_pad = conversion.zero && !conversion.left && conversion.precision < 0;
+  if (!conversion.left && !zero_pad) out.Repeat(' ', pad);
   if (negative) out.Put('-');
   if (zero_pad) out.Repeat('0', pad);
   out.Repeat('0', zeros);
   while (count > 0) out.Put(digits[--count]);
-  if (spec.left) out.Repeat(' ', pad);
+  if (conversion.left) out.Repeat(' ', pad);
 }
 
-void PutText(Output& out, const Spec& spec, const char* text) {
+void PutText(Output& out, const Conversion& conversion, const char* text) {
   if (text == nullptr) text = "(null)";
   int n = 0;
-  while (text[n] != '\0' && (spec.precision < 0 || n < spec.precision)) ++n;
-  const int pad = spec.width > n ? spec.width - n : 0;
-  if (!spec.left) out.Repeat(' ', pad);
+  while (text[n] != '\0' && (conversion.precision < 0 || n < conversion.precision)) ++n;
+  const int pad = conversion.width > n ? conversion.width - n : 0;
+  if (!conversion.left) out.Repeat(' ', pad);
   for (int i = 0; i < n; ++i) out.Put(text[i]);
-  if (spec.left) out.Repeat(' ', pad);
+  if (conversion.left) out.Repeat(' ', pad);
 }
 
 }  // namespace
@@ -91,43 +91,43 @@ int FormatText(char* out_buffer, std::size_t size, const char* format, std::va_l
       continue;
     }
     const char* start = p++;
-    Spec spec;
+    Conversion conversion;
     for (;; ++p) {
       if (*p == '-') {
-        spec.left = true;
+        conversion.left = true;
       } else if (*p == '0') {
-        spec.zero = true;
+        conversion.zero = true;
       } else {
         break;
       }
     }
-    spec.width = ReadNumber(p);
+    conversion.width = ReadNumber(p);
     if (*p == '.') {
       ++p;
-      spec.precision = ReadNumber(p);
+      conversion.precision = ReadNumber(p);
     }
-    if (*p == 'l' || *p == 'h') spec.length = *p++;
+    if (*p == 'l' || *p == 'h') conversion.length = *p++;
     switch (*p) {
       case 'd':
       case 'i': {
-        long value = spec.length == 'l' ? va_arg(args, long) : va_arg(args, int);
-        if (spec.length == 'h') value = static_cast<short>(value);
+        long value = conversion.length == 'l' ? va_arg(args, long) : va_arg(args, int);
+        if (conversion.length == 'h') value = static_cast<short>(value);
         const unsigned long magnitude =
             value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-        PutInteger(out, spec, magnitude, value < 0, 10, false);
+        PutInteger(out, conversion, magnitude, value < 0, 10, false);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
         unsigned long value =
-            spec.length == 'l' ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-        if (spec.length == 'h') value = static_cast<unsigned short>(value);
-        PutInteger(out, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+            conversion.length == 'l' ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+        if (conversion.length == 'h') value = static_cast<unsigned short>(value);
+        PutInteger(out, conversion, value, false, *p == 'u' ? 10 : 16, *p == 'X');
         break;
       }
       case 'c': {
-        const Spec plain{spec.left, false, spec.width, -1, 0};
+        const Conversion plain{conversion.left, false, conversion.width, -1, 0};
         const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
         if (text[0] == '\0') {
           // A zero character is output as it is.
@@ -140,7 +140,7 @@ int FormatText(char* out_buffer, std::size_t size, const char* format, std::va_l
         break;
       }
       case 's':
-        PutText(out, spec, va_arg(args, const char*));
+        PutText(out, conversion, va_arg(args, const char*));
         break;
       case '%':
         out.Put('%');

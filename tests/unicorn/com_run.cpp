@@ -51,7 +51,8 @@ std::vector<std::uint8_t> DefinitionFile(const std::vector<DefRow>& rows) {
 
 }  // namespace
 
-emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs) {
+emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
+                      const DosEvents& events) {
   if (!scenario.os.dos) throw SetUpError("the scenario's \"os\" is not \"dos\"");
   std::string extra_name;
   std::vector<std::uint8_t> extra_bytes;
@@ -70,7 +71,7 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   emu::VirtualClock clock;
   emu::DriveSet drives(scenario, clock, record);
   emu::EmulatedPc pc(scenario, clock, record, drives);
-  DosMachine machine(scenario, pc, record, program, extra_name, extra_bytes);
+  DosMachine machine(scenario, pc, record, program, extra_name, extra_bytes, events);
   machine.WatchTimeout(TimeoutOffset(path));
   try {
     record.exit_code = machine.Run();
@@ -80,6 +81,7 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   }
   pc.Finish();
   record.console = machine.ProgramConsole();
+  if (!machine.ended_by_dos().empty() && !record.aborted) record.aborted = machine.ended_by_dos();
   if (!machine.ConsoleInTextMode() && !record.aborted) {
     record.aborted = "the program wrote a line feed without its carriage return";
   }

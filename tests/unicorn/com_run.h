@@ -8,6 +8,7 @@
 
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
+#include "tests/unicorn/dos_machine.h"
 
 namespace kelvaro::unicorn {
 
@@ -23,6 +24,9 @@ class SetUpError : public std::runtime_error {
 
 // Throws SetUpError when the scenario cannot be run this way (not a DOS
 // scenario, a program file missing).
-emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs);
+// A run that DOS itself ended (Ctrl-Break, a critical error answered Abort)
+// says so in `aborted`.
+emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
+                      const DosEvents& events = {});
 
 }  // namespace kelvaro::unicorn

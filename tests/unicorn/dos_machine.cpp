@@ -20,7 +20,19 @@ constexpr std::uint16_t kFreeTo = 0xA000;    // end of conventional memory
 constexpr std::uint16_t kBiosSegment = 0xF000;
 constexpr std::uint16_t kBiosReturn = 0x0000;  // iret
 constexpr std::uint16_t kBiosTimer = 0x0010;   // acknowledges IRQ 0, iret
-constexpr int kFirstHandle = 5;                // 0-4 are DOS's standard handles
+// Where the program's critical-error and break handlers return to (each an
+// interrupt of the runner's own), and DOS's own handlers: Abort, and ending
+// the program on a break.
+constexpr std::uint16_t kAfterCriticalError = 0x0020;
+constexpr std::uint16_t kAfterBreak = 0x0030;
+constexpr std::uint16_t kDosCriticalError = 0x0040;
+constexpr std::uint16_t kDosBreak = 0x0050;
+constexpr std::uint8_t kReturnFromCriticalError = 0xE0;
+constexpr std::uint8_t kReturnFromBreak = 0xE1;
+constexpr std::uint8_t kEndForBreak = 0xE2;
+constexpr std::uint8_t kAnswerAbort = 2;
+constexpr std::uint8_t kAnswerFail = 3;
+constexpr int kFirstHandle = 5;  // 0-4 are DOS's standard handles
 constexpr std::uint32_t kFlagCarry = 0x0001;
 constexpr std::uint32_t kFlagTrap = 0x0100;
 constexpr std::uint32_t kFlagInterrupt = 0x0200;
@@ -62,13 +74,14 @@ std::string Upper(std::string s) {
 
 DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::RunRecord& record,
                        const std::vector<std::uint8_t>& program, std::string extra_name,
-                       std::vector<std::uint8_t> extra_bytes)
+                       std::vector<std::uint8_t> extra_bytes, DosEvents events)
     : scenario_(scenario),
       pc_(pc),
       record_(record),
       extra_name_(Upper(std::move(extra_name))),
       extra_bytes_(std::move(extra_bytes)),
-      program_paragraphs_(static_cast<std::uint16_t>(kFreeTo - kPspSegment)) {
+      program_paragraphs_(static_cast<std::uint16_t>(kFreeTo - kPspSegment)),
+      events_(events) {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK)
     throw emu::PcAbort("unicorn did not open");
   uc_mem_map(uc_, 0, kMemorySize, UC_PROT_ALL);
@@ -76,11 +89,24 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
   // The vector table: every vector at the BIOS's iret, vector 8 at its timer
   // handler.
   for (int n = 0; n < 256; ++n) {
-    const std::uint16_t v[2] = {n == 8 ? kBiosTimer : kBiosReturn, kBiosSegment};
+    std::uint16_t offset = kBiosReturn;
+    if (n == 8) offset = kBiosTimer;
+    if (n == 0x23) offset = kDosBreak;
+    if (n == 0x24) offset = kDosCriticalError;
+    const std::uint16_t v[2] = {offset, kBiosSegment};
     Write(static_cast<std::uint32_t>(n) * 4, v, sizeof v);
   }
   const std::uint8_t iret = 0xCF;
   Write(Linear(kBiosSegment, kBiosReturn), &iret, 1);
+  const std::uint8_t after_critical[] = {0xCD, kReturnFromCriticalError};
+  Write(Linear(kBiosSegment, kAfterCriticalError), after_critical, sizeof after_critical);
+  const std::uint8_t after_break[] = {0xCD, kReturnFromBreak};
+  Write(Linear(kBiosSegment, kAfterBreak), after_break, sizeof after_break);
+  // With no one to ask "Abort, Retry, Fail?", DOS's handler aborts.
+  const std::uint8_t dos_critical[] = {0xB0, kAnswerAbort, 0xCF};  // mov al,2; iret
+  Write(Linear(kBiosSegment, kDosCriticalError), dos_critical, sizeof dos_critical);
+  const std::uint8_t dos_break[] = {0xCD, kEndForBreak};
+  Write(Linear(kBiosSegment, kDosBreak), dos_break, sizeof dos_break);
   // push ax; mov al,20h; out 20h,al; pop ax; iret
   const std::uint8_t timer[] = {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF};
   Write(Linear(kBiosSegment, kBiosTimer), timer, sizeof timer);
@@ -118,6 +144,7 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
 }
 
 DosMachine::~DosMachine() {
+  if (call_state_ != nullptr) uc_context_free(call_state_);
   if (gMachine == this) {
     gMachine = nullptr;
     emu::SetProgramTimeoutSource(nullptr);
@@ -295,6 +322,9 @@ void DosMachine::Interrupt(std::uint32_t number) {
   try {
     if (number == 0x21) {
       DosCall();
+    } else if (number == kReturnFromCriticalError || number == kReturnFromBreak ||
+               number == kEndForBreak) {
+      ReturnFromGuestHandler(number);
     } else if (number == 0x20) {
       exit_code_ = 0;
       exited_ = true;
@@ -308,6 +338,52 @@ void DosMachine::Interrupt(std::uint32_t number) {
   } catch (const emu::PcAbort& e) {
     Fail(e.what());
   }
+}
+
+// DOS's calls of the program's handlers.
+
+void DosMachine::CallGuestHandler(int vector, std::uint16_t return_offset) {
+  if (call_state_ == nullptr) uc_context_alloc(uc_, &call_state_);
+  uc_context_save(uc_, call_state_);
+  const std::uint32_t flags = Reg32(UC_X86_REG_EFLAGS);
+  const std::uint16_t frame[3] = {return_offset, kBiosSegment, static_cast<std::uint16_t>(flags)};
+  const auto sp = static_cast<std::uint16_t>(Reg16(UC_X86_REG_SP) - 6);
+  Write(Linear(Reg16(UC_X86_REG_SS), sp), frame, sizeof frame);
+  SetReg16(UC_X86_REG_SP, sp);
+  const std::uint32_t cleared = flags & ~(kFlagInterrupt | kFlagTrap);
+  uc_reg_write(uc_, UC_X86_REG_EFLAGS, &cleared);
+  std::uint16_t handler[2];
+  Read(static_cast<std::uint32_t>(vector) * 4, handler, sizeof handler);
+  SetReg16(UC_X86_REG_CS, handler[1]);
+  SetReg16(UC_X86_REG_IP, handler[0]);
+}
+
+void DosMachine::ReturnFromGuestHandler(std::uint32_t number) {
+  if (number == kEndForBreak) {
+    ended_by_dos_ = "DOS ended the program for Ctrl-Break";
+    exit_code_ = 0;
+    exited_ = true;
+    uc_emu_stop(uc_);
+    return;
+  }
+  const std::uint8_t answer = static_cast<std::uint8_t>(Reg16(UC_X86_REG_AX) & 0xFF);
+  uc_context_restore(uc_, call_state_);
+  if (number == kReturnFromBreak) {
+    DosCall();  // the handler returned: the call goes on
+    return;
+  }
+  if (answer == kAnswerFail) {
+    SetReg16(UC_X86_REG_AX, 0x53);  // failed through the critical-error handler
+    SetCarry(true);
+    return;
+  }
+  char why[80];
+  std::snprintf(why, sizeof why, "DOS ended the program: its critical-error handler answered %u",
+                answer);
+  ended_by_dos_ = why;
+  exit_code_ = 0;
+  exited_ = true;
+  uc_emu_stop(uc_);
 }
 
 // DOS.
@@ -379,6 +455,11 @@ void DosMachine::DosCall() {
       if (handle != 1 && handle != 2) {
         SetReg16(UC_X86_REG_AX, 5);  // access denied: the files are read-only
         SetCarry(true);
+        break;
+      }
+      if (++console_writes_ == events_.break_at_console_write) {
+        raw_console_ += "^C\r\n";
+        CallGuestHandler(0x23, kAfterBreak);
         break;
       }
       std::string bytes(count, '\0');
@@ -455,8 +536,10 @@ void DosMachine::DosRead(OpenFile& file) {
     got = pc_.FileRead(file.host, bytes.data(), count);
   }
   if (got < 0) {
-    SetReg16(UC_X86_REG_AX, 0x1E);  // read fault
-    SetCarry(true);
+    // A read fault on drive C: DOS asks the critical-error handler.
+    SetReg16(UC_X86_REG_AX, 0x0002);  // reading, drive C:
+    SetReg16(UC_X86_REG_DI, 0x000B);  // read fault
+    CallGuestHandler(0x24, kAfterCriticalError);
     return;
   }
   file.position += got;

@@ -21,8 +21,17 @@
 #include "emu/scenario/scenario.h"
 
 struct uc_struct;
+struct uc_context;
 
 namespace kelvaro::unicorn {
+
+// What DOS does besides serving calls, for the tests of the program's own
+// Ctrl-Break and critical-error handlers.
+struct DosEvents {
+  // Ctrl-Break is pressed before the nth write to the console (1-based; 0:
+  // never): DOS echoes "^C" and calls interrupt 23h.
+  int break_at_console_write = 0;
+};
 
 class DosMachine {
  public:
@@ -30,7 +39,7 @@ class DosMachine {
   // gives (a test definition), by its name, or none.
   DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::RunRecord& record,
              const std::vector<std::uint8_t>& program, std::string extra_name = "",
-             std::vector<std::uint8_t> extra_bytes = {});
+             std::vector<std::uint8_t> extra_bytes = {}, DosEvents events = {});
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
@@ -50,6 +59,9 @@ class DosMachine {
   // Whether every LF on the console came after a CR, as text mode writes it.
   bool ConsoleInTextMode() const;
   std::uint64_t injected_interrupts() const { return injected_; }
+  // Why DOS itself ended the program (Ctrl-Break, a critical error answered
+  // Abort), or empty.
+  const std::string& ended_by_dos() const { return ended_by_dos_; }
 
   // The program's gTimeout, at this offset of its segment, is what the
   // drives log as each command's time-out.
@@ -93,6 +105,11 @@ class DosMachine {
   std::optional<std::uint16_t> FindRoom(std::uint16_t paragraphs, std::uint16_t& largest) const;
   OpenFile* FileOf(std::uint16_t handle);
   void InjectIrq0();
+  // Calls the program's handler in `vector` as DOS does, from inside the DOS
+  // call now running: the call's state is kept, and the handler returns to
+  // the BIOS segment's stub at `return_offset`.
+  void CallGuestHandler(int vector, std::uint16_t return_offset);
+  void ReturnFromGuestHandler(std::uint32_t number);
   bool InterruptsEnabled();
 
   const emu::Scenario& scenario_;
@@ -115,6 +132,10 @@ class DosMachine {
   std::uint32_t peak_bytes_ = 0;
   std::uint64_t injected_ = 0;
   std::optional<std::uint16_t> timeout_offset_;
+  DosEvents events_;
+  int console_writes_ = 0;
+  uc_context* call_state_ = nullptr;  // the DOS call a handler interrupted
+  std::string ended_by_dos_;
 };
 
 }  // namespace kelvaro::unicorn
