@@ -149,6 +149,12 @@ void Win32EndCmdApi() {
     FreeBlock(gTextMem);
     FreeBlock(gBuffMem);
   } else {
+    // A posted re-flash that never completed leaves its event behind: the
+    // program is done with it either way.
+    if (gSrbEvent != nullptr) {
+      Os().CloseHandle(gSrbEvent);
+      gSrbEvent = nullptr;
+    }
     FreeBlock(gParamMem);
     FreeBlock(gTextMem);
     FreeBlock(gSrbMem);
