@@ -26,11 +26,15 @@ class DefinitionOverride {
 }  // namespace
 
 RunRecord RunScenario(const Scenario& scenario) {
+  return RunScenario(scenario, MakeDrive);
+}
+
+RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
-  DriveSet drives(scenario, clock, record);
+  DriveSet drives(scenario, clock, record, make);
 
   if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);

@@ -147,6 +147,13 @@ void Win32EndCmdApi() {
     FreeBlock(gTextMem);
     FreeBlock(gBuffMem);
   } else if (!gSrbHeld) {
+    // A posted re-flash that never completed leaves its event behind: the
+    // program is done with it either way. (A block the manager still holds
+    // keeps its event and memory, as the drive may yet answer through them.)
+    if (gSrbEvent != nullptr) {
+      Os().CloseHandle(gSrbEvent);
+      gSrbEvent = nullptr;
+    }
     FreeBlock(gParamMem);
     FreeBlock(gTextMem);
     FreeBlock(gSrbMem);
