@@ -24,15 +24,17 @@ class DefinitionOverride {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
   DriveSet drives(scenario, clock, record);
+  record.drives_at_start = drives.States();
 
   if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
+    pc.set_listener(listener);
     try {
       record.exit_code = dos::RunDosProgram(pc);
     } catch (const PcAbort& e) {
@@ -42,6 +44,7 @@ RunRecord RunScenario(const Scenario& scenario) {
     pc.Finish();
   } else {
     EmulatedWindows windows(scenario, clock, record, drives);
+    windows.set_listener(listener);
     try {
       record.exit_code = win32::RunWin32Program(windows);
     } catch (const ProgramAbort& e) {

@@ -109,6 +109,10 @@ struct Scenario {
   std::optional<std::vector<DefRow>> definition;
   bool dos_alloc_fails = false;
   int global_alloc_fails = 0;  // the n-th GlobalAlloc of the run fails; 0 none
+  std::string comment;         // the author's note; the run ignores it
+  // Slips in the scenario that do not stop it from running, such as a key
+  // given twice in one object (the last one counts).
+  std::vector<std::string> warnings;
 };
 
 }  // namespace kelvaro::emu
