@@ -68,6 +68,7 @@ struct RunRecord {
   std::vector<BoxRecord> boxes;
   std::vector<CommandRecord> commands;
   std::vector<DriveRecord> drives;
+  std::vector<DriveRecord> drives_at_start;  // the same drives at power-on
   std::vector<McnRecord> media_change_controls;
   bool answers_exhausted = false;
   std::optional<std::string> aborted;

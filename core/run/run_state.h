@@ -2,12 +2,9 @@
 // worked on, how many were updated, and the language of the system.
 #pragma once
 
-namespace kelvaro {
+#include "core/version.h"
 
-// The program's own version, shown in the banner as Ver2.33H.
-inline constexpr int kVersionMajor = 2;
-inline constexpr int kVersionMinor = 33;
-inline constexpr char kVersionLetter = 'H';
+namespace kelvaro {
 
 extern int gAllAuto;   // 1: update every target without a question per drive
 extern int gDevn;      // number of target drives found by enumeration

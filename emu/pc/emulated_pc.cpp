@@ -244,7 +244,9 @@ void EmulatedPc::SetVector(int number, dos::InterruptHandler handler) {
 }
 
 void EmulatedPc::WriteStdout(const char* bytes, std::size_t length) {
-  if (bytes != nullptr) record_.console.append(bytes, length);
+  if (bytes == nullptr) return;
+  record_.console.append(bytes, length);
+  if (listener_ != nullptr) listener_->Console(bytes, length);
 }
 
 bool EmulatedPc::IdeInterruptPending(int position) {

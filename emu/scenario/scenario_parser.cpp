@@ -1,10 +1,13 @@
 #include "emu/scenario/scenario_parser.h"
 
 #include <cctype>
+#include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "core/dvdrom/rom_signatures.h"
 #include "emu/host/bounded_read.h"
@@ -531,6 +534,50 @@ DefRow ParseDefRow(const Node& n) {
   return row;
 }
 
+// Notes each key that an object of the JSON text holds twice. JSON itself
+// allows it and the last value wins, which hides a slip of the author's.
+struct DuplicateKeys {
+  struct Level {
+    bool array = false;
+    std::string path;
+    std::set<std::string> keys;
+    std::string last_key;
+  };
+  std::vector<Level> levels;
+  std::vector<std::string> found;
+
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        levels.push_back({event == Json::parse_event_t::array_start, ChildPath(), {}, {}});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!levels.empty()) levels.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!levels.empty() && parsed.is_string()) {
+          Level& level = levels.back();
+          level.last_key = parsed.get<std::string>();
+          if (!level.keys.insert(level.last_key).second) found.push_back(ChildPath());
+        }
+        break;
+      case Json::parse_event_t::value:
+        break;
+    }
+    return true;
+  }
+
+  // The path of what comes next at this level: "drives[].at" style.
+  std::string ChildPath() const {
+    if (levels.empty()) return "";
+    const Level& level = levels.back();
+    if (level.array) return level.path + "[]";
+    return level.path.empty() ? level.last_key : level.path + "." + level.last_key;
+  }
+};
+
 // Counts `bytes` more against the bound on what a scenario may make.
 void Spend(const Node& n, std::uint64_t& held, std::uint64_t bytes) {
   held += bytes;
@@ -551,17 +598,22 @@ std::uint64_t RomBytes(const DriveSpec& d, const std::map<std::string, Bytes>& f
 
 Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) {
   Json json;
+  DuplicateKeys duplicates;
   try {
-    json = Json::parse(json_text);
+    json = Json::parse(json_text, std::ref(duplicates));
   } catch (const Json::parse_error& e) {
     throw ScenarioError("", std::string("not valid JSON: ") + e.what());
   }
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
-                    "definition", "dos", "windows"});
+                    "definition", "dos", "windows", "comment"});
 
   Scenario s;
+  for (const std::string& path : duplicates.found) {
+    s.warnings.push_back("field \"" + path + "\" is given more than once; the last one counts");
+  }
+  if (root.Has("comment")) s.comment = root.Member("comment").String();
   std::uint64_t held = 0;  // bytes of files and drive ROMs made so far
   if (root.Has("os")) s.os = ParseOs(root.Member("os"));
   if (root.Has("codepage"))
@@ -643,12 +695,27 @@ Scenario LoadScenarioFile(const std::string& path) {
   Bytes text;
   std::string why;
   if (!host::ReadBoundedFile(path, kMaxScenarioSize, text, why)) {
-    throw ScenarioError("", "cannot read the scenario file \"" + path + "\": " + why);
+    throw ScenarioReadError("cannot read the scenario file \"" + path + "\": " + why);
   }
   const auto slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   return ParseScenario(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                        dir.empty() ? "/" : dir);
+}
+
+Scenario LoadScenarioStdin() {
+  std::string text;
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+    text.append(chunk, got);
+    if (text.size() > kMaxScenarioSize) {
+      throw ScenarioReadError("the scenario on standard input is larger than " +
+                              host::SizeText(kMaxScenarioSize));
+    }
+  }
+  if (std::ferror(stdin)) throw ScenarioReadError("cannot read the scenario from standard input");
+  return ParseScenario(text, ".");
 }
 
 }  // namespace kelvaro::emu

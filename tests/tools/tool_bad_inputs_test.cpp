@@ -105,22 +105,22 @@ TEST_F(ToolBadInputs, KelvaroEmuRefusesAndWritesNothing) {
        "or directory\n"},
       {"file path is a folder", "mkdir d; printf '{\"files\":{\"A\":{\"path\":\"d\"}}}' >s.json",
        "$E s.json", 2,
-       "kelvaro-emu: invalid scenario: field \"files.A.path\": cannot read \"./d\": is a "
+       "kelvaro-emu: s.json: invalid scenario: field \"files.A.path\": cannot read \"./d\": is a "
        "directory\n"},
       {"file path without end", "printf '{\"files\":{\"A\":{\"path\":\"/dev/zero\"}}}' >s.json",
        "$E s.json", 2,
-       "kelvaro-emu: invalid scenario: field \"files.A.path\": cannot read \"/dev/zero\": is "
+       "kelvaro-emu: s.json: invalid scenario: field \"files.A.path\": cannot read \"/dev/zero\": is "
        "larger than 64 MiB\n"},
       {"HEX text above the file limit",
        "printf '{\"files\":{\"A\":{\"hex_of\":{\"size\":\"0x4000000\"}}}}' >s.json", "$E s.json", 2,
-       "kelvaro-emu: invalid scenario: field \"files.A.hex_of\": makes a HEX text of 188761101 "
+       "kelvaro-emu: s.json: invalid scenario: field \"files.A.hex_of\": makes a HEX text of 188761101 "
        "bytes; a file may hold 64 MiB\n"},
       {"files together above their limit",
        "printf '{\"files\":{\"A\":{\"size\":\"0x4000000\"},\"B\":{\"size\":\"0x4000000\"},"
        "\"C\":{\"size\":\"0x4000000\"},\"D\":{\"size\":\"0x3FFFFFF\"}},"
        "\"drives\":[{\"at\":\"D:\",\"kind\":\"dvdrom\",\"rom_size\":2}]}' >s.json",
        "$E s.json", 2,
-       "kelvaro-emu: invalid scenario: field \"drives[0]\": the scenario's files and drive ROMs "
+       "kelvaro-emu: s.json: invalid scenario: field \"drives[0]\": the scenario's files and drive ROMs "
        "together would exceed 256 MiB\n"},
       {"report is a folder", PLAIN "; mkdir r", "$E s.json --report r", 4,
        "kelvaro-emu: cannot write the report to r: is a directory\n"},

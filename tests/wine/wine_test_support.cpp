@@ -101,7 +101,7 @@ Json EmuReport(const std::string& scenario_path) {
   fs::create_directories(dir);
   const fs::path report = dir / (fs::path(scenario_path).stem().string() + ".json");
   const std::string command = std::string(KELVARO_EMU_PATH) + " " + Quoted(scenario_path) +
-                              " --report " + Quoted(report.string()) + " >/dev/null";
+                              " --quiet --report " + Quoted(report.string()) + " >/dev/null";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     throw std::runtime_error("kelvaro-emu failed on " + scenario_path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/dvdrom/hex_reader.h"
+#include "core/version.h"
 #include "emu/host/whole_file_write.h"
 
 namespace {
@@ -32,9 +33,34 @@ constexpr std::uint64_t kMaxInput = std::uint64_t{64} << 20;
 
 constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
-const char kUsage[] =
+const char kUsage[] = "usage: kelvaro-hex2bin IN.hex OUT.bin SIZE    (--help explains)\n";
+
+const char kHelp[] =
     "usage: kelvaro-hex2bin IN.hex OUT.bin SIZE\n"
-    "  SIZE: the image size in bytes, 1 to 2097152 (200000h), in decimal or with a 0x prefix\n";
+    "\n"
+    "Reads a DVD-ROM firmware file in Intel HEX records the way Kelvaro reads it\n"
+    "and writes the binary image it gives, so a firmware engineer sees exactly the\n"
+    "bytes the updater would send to the drive.\n"
+    "\n"
+    "  IN.hex    the firmware file: data records (type 00), segment addresses\n"
+    "            (type 02) and the end record (type 01); a type 04 record is refused,\n"
+    "            as the updater refuses it. Lines of at most 1023 characters; the file\n"
+    "            is read up to 64 MiB.\n"
+    "  OUT.bin   the image, written whole or not at all: when anything fails it is\n"
+    "            left as it was.\n"
+    "  SIZE      the image size in bytes: the fw_size of the update definition's\n"
+    "            row, 128 KiB (0x20000) for most DVD-ROM drives. 1 to 2097152 (0x200000,\n"
+    "            the updater's image buffer), in decimal or with a 0x prefix. The image\n"
+    "            starts as SIZE bytes of FFh; reading stops once the data records have\n"
+    "            supplied SIZE bytes, and a record that would write outside the image\n"
+    "            is refused.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version, which is the updater's\n"
+    "\n"
+    "Exit status: 0 the image was written; 1 the HEX file was refused (one line\n"
+    "on standard error names the file, the line and why) or a file could not be\n"
+    "read or written; 2 wrong arguments.\n";
 
 // Why the line was refused.
 void PrintRefusal(const char* file, const kelvaro::HexResult& result, std::uint32_t size) {
@@ -123,6 +149,14 @@ bool ParseSize(const char* text, std::uint32_t& size) {
 
 int main(int argc, char** argv) {
   std::uint32_t size = 0;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kelvaro-hex2bin %s\n", kelvaro::kVersionText);
+    return 0;
+  }
   if (argc != 4) {
     std::fputs(kUsage, stderr);
     return 2;
