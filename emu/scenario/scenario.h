@@ -113,7 +113,7 @@ struct Scenario {
   // The program runs without administrator rights (Windows Vista and later):
   // a drive letter's device does not open for reading or writing.
   bool not_administrator = false;
-  std::string comment;         // the author's note; the run ignores it
+  std::string comment;  // the author's note; the run ignores it
   // Slips in the scenario that do not stop it from running, such as a key
   // given twice in one object (the last one counts).
   std::vector<std::string> warnings;
