@@ -26,6 +26,9 @@ int GetErrInfo() {
 int ChkCmdEnd() {
   return gAccess->ChkCmdEnd();
 }
+void EndPostedCmd() {
+  gAccess->EndPostedCmd();
+}
 void GetStartTime() {
   gAccess->GetStartTime();
 }

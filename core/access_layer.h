@@ -63,6 +63,9 @@ class AccessLayer {
   virtual int GetErrInfo() = 0;
   // Completion of a command sent with gNoWait: 1 running, 0 done, -1 failed.
   virtual int ChkCmdEnd() = 0;
+  // Ends a command sent with gNoWait that is still running, so that nothing
+  // the edition keeps for it is used again while the drive may answer it.
+  virtual void EndPostedCmd() = 0;
 
   // The millisecond clock: GetStartTime sets startTime, ReportTime sets and
   // returns lapTime, EndTime sets stopTime; WaitTime busy-waits, Sleep
@@ -89,6 +92,7 @@ int EnumDevice();
 int ExecCmdApi(TagCmdIrp* irp);
 int GetErrInfo();
 int ChkCmdEnd();
+void EndPostedCmd();
 void GetStartTime();
 std::uint32_t ReportTime();
 void EndTime();

@@ -190,6 +190,7 @@ int DosEdition::GetErrInfo() {
 int DosEdition::ChkCmdEnd() {
   return 0;
 }
+void DosEdition::EndPostedCmd() {}
 
 void DosEdition::GetStartTime() {
   DosGetStartTime();
@@ -222,8 +223,9 @@ int RunDosProgram(PcHardware& pc) {
   PrintBanner();
   SetDefData();
   if (InitCmdApi() == kBufferAllocateError) {
+    // Nothing was done: a batch file must not be told that it worked.
     gAccess = nullptr;
-    return 0;
+    return 1;
   }
   if (EnumDevice() == 0) {
     PrintText("\nAvailable target is not found.");

@@ -37,6 +37,7 @@ class DosEdition final : public AccessLayer {
   int ExecCmdApi(TagCmdIrp* irp) override;
   int GetErrInfo() override;
   int ChkCmdEnd() override;
+  void EndPostedCmd() override;
 
   void GetStartTime() override;
   std::uint32_t ReportTime() override;

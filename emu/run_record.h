@@ -76,6 +76,9 @@ struct RunRecord {
   std::size_t handles_at_exit = 0;
   std::size_t memory_blocks_at_exit = 0;
   std::size_t registry_keys_at_exit = 0;
+  // ASPI request blocks the program handed over again while the manager
+  // still held them.
+  std::size_t aspi_blocks_reused = 0;
   std::optional<PcRecord> pc;  // DOS runs only  // why the run could not go on
   std::uint64_t virtual_ms = 0;
 };

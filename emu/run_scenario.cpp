@@ -52,6 +52,7 @@ RunRecord RunScenario(const Scenario& scenario) {
     record.handles_at_exit = windows.open_handles();
     record.memory_blocks_at_exit = windows.held_memory_blocks();
     record.registry_keys_at_exit = windows.open_registry_keys();
+    record.aspi_blocks_reused = windows.aspi_blocks_reused();
   }
   record.drives = drives.States();
   record.virtual_ms = clock.now();

@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::uint8_t kSenseLength = 18;
 constexpr Dword kPollPauseMs = 500;
+// After an abort the manager hands the block back within this long, or the
+// block is given up for the rest of the run.
+constexpr Dword kReleasePauseMs = 10;
+constexpr Dword kReleaseLimitMs = 5000;
 constexpr std::uint8_t kOpWriteBuffer = 0x3B;
 
 std::uint8_t DirFlags(int dir) {
@@ -29,6 +33,34 @@ std::uint8_t DirFlags(int dir) {
 
 Dword Send(void* srb) {
   return Os().CallSendASPI32Command(gSendASPI32Command, srb);
+}
+
+// Waits until the manager no longer holds the block, within `limit_ms`.
+bool BlockReleased(Dword limit_ms) {
+  for (Dword waited = 0; gSrb->SRB_Status == kSsPending; waited += kReleasePauseMs) {
+    if (waited >= limit_ms) return false;
+    Os().Sleep(kReleasePauseMs);
+  }
+  return true;
+}
+
+// A request that did not complete in time still belongs to the manager,
+// which may yet write its status, sense and data and signal its event.
+// Before the block is filled for another command it is aborted and must
+// come back; if it never does, nothing more is sent. The command left no
+// sense of its own, so none from an earlier command may be blamed on it.
+// True when the block came back.
+bool EndUnfinished() {
+  std::memset(gSns, 0, sizeof gSns);
+  if (gSrb->SRB_Status != kSsPending) return true;  // it ended after all
+  SrbAbort abort{};
+  abort.SRB_Cmd = kScAbortSrb;
+  abort.SRB_HaId = gSrb->SRB_HaId;
+  abort.SRB_ToAbort = gSrb;
+  Send(&abort);
+  if (BlockReleased(kReleaseLimitMs)) return true;
+  gSrbHeld = true;
+  return false;
 }
 
 // A block the manager turned down at once (no such adapter or target) is
@@ -76,7 +108,10 @@ int ExecPolled(const TagCmdIrp& irp) {
     Os().Sleep(kPollPauseMs);
     if (irp.TimeOut != 0) {
       elapsed += kPollPauseMs;
-      if (elapsed > irp.TimeOut) return -1;
+      if (elapsed > irp.TimeOut) {
+        EndUnfinished();
+        return -1;
+      }
     }
   } while (gSrb->SRB_Status == kSsPending);
   return Completion(irp);
@@ -98,8 +133,9 @@ int ExecWithEvent(const TagCmdIrp& irp) {
   }
   const Dword limit = irp.TimeOut == 0 || gOemId == 0x300 ? kInfinite : irp.TimeOut;
   if (Os().WaitForSingleObject(event, limit) != kWaitObject0) {
-    // The block stays with the manager; it is not aborted.
-    Os().CloseHandle(event);
+    // The manager signals the event when the aborted block comes back; an
+    // event it may still signal is not closed.
+    if (EndUnfinished()) Os().CloseHandle(event);
     return -2;
   }
   const int result = Completion(irp);
@@ -110,21 +146,40 @@ int ExecWithEvent(const TagCmdIrp& irp) {
 }  // namespace
 
 int ExecAspi(TagCmdIrp* irp) {
+  if (gSrbHeld) {
+    std::memset(gSns, 0, sizeof gSns);
+    return -1;
+  }
   FillBlock(*irp);
   return Polled(*irp) ? ExecPolled(*irp) : ExecWithEvent(*irp);
 }
 
 int AspiChkCmdEnd() {
   gNoWait = 0;
-  if (gSrbEvent == nullptr) return 1;  // nothing was posted with an event
+  if (gSrbEvent == nullptr) {
+    // Nothing waits on an event: the command was turned down at once, or
+    // polled to its end. The block's status tells.
+    if (gSrbHeld || gSrb->SRB_Status == kSsPending) return 1;
+    return gSrb->SRB_Status == kSsComp ? 0 : -1;
+  }
   if (Os().WaitForSingleObject(gSrbEvent, 0) != kWaitObject0) return 1;
   Os().CloseHandle(gSrbEvent);
   gSrbEvent = nullptr;
   return gSrb->SRB_Status == kSsComp ? 0 : -1;
 }
 
+void AspiEndPosted() {
+  gNoWait = 0;
+  if (gSrbHeld || gSrb == nullptr) return;
+  const bool released = gSrb->SRB_Status != kSsPending || EndUnfinished();
+  if (!released) return;  // its event may still be signalled: it stays open
+  if (gSrbEvent != nullptr) Os().CloseHandle(gSrbEvent);
+  gSrbEvent = nullptr;
+}
+
 int AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
               std::uint32_t length) {
+  if (gSrbHeld) return -1;
   std::memset(gSrb, 0, sizeof *gSrb);
   gSrb->SRB_Cmd = kScExecScsiCmd;
   gSrb->SRB_HaId = static_cast<std::uint8_t>(ha);

@@ -13,8 +13,14 @@ namespace kelvaro::win32 {
 // ExecCmdApi on the ASPI transport.
 int ExecAspi(TagCmdIrp* irp);
 
-// Completion of a command sent while gNoWait was set.
+// Completion of a command sent while gNoWait was set: 1 while the manager
+// still holds the block, 0 done, -1 failed.
 int AspiChkCmdEnd();
+
+// Ends a command sent while gNoWait was set that has not completed: the
+// manager is asked to abort it and the block must come back before it is
+// used again.
+void AspiEndPosted();
 
 // One enumeration probe at adapter `ha`, target `target`, LUN 0: event mode,
 // no sense asked for, waiting without limit. 0 when the block completed.

@@ -120,7 +120,13 @@ int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buff
 }
 
 int ExecPassThrough(TagCmdIrp* irp) {
-  if (OpenDevice(drvid[irp->DevId].Drive) != 0) return -2;
+  if (OpenDevice(drvid[irp->DevId].Drive) != 0) {
+    // The command never reached the drive: no sense belongs to it, and
+    // GetErrInfo must not find the previous command's in the record.
+    std::memset(&gPassThrough, 0, sizeof gPassThrough);
+    std::memset(gSns, 0, sizeof gSns);
+    return -2;
+  }
   const std::uint32_t seconds = irp->TimeOut == 0 ? kDefaultTimeoutSeconds : irp->TimeOut / 1000;
   const int result =
       SendPassThrough(irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf, irp->XferLen, seconds);

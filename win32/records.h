@@ -76,6 +76,7 @@ static_assert(sizeof(IoScsiCapabilities) == 24);
 // ASPI for Win32 request blocks.
 inline constexpr std::uint8_t kScHaInquiry = 0x00;
 inline constexpr std::uint8_t kScExecScsiCmd = 0x02;
+inline constexpr std::uint8_t kScAbortSrb = 0x03;
 
 inline constexpr std::uint8_t kSsPending = 0x00;
 inline constexpr std::uint8_t kSsComp = 0x01;
@@ -83,6 +84,7 @@ inline constexpr std::uint8_t kSsAborted = 0x02;
 inline constexpr std::uint8_t kSsErr = 0x04;
 inline constexpr std::uint8_t kSsInvalidHa = 0x81;
 inline constexpr std::uint8_t kSsNoDevice = 0x82;
+inline constexpr std::uint8_t kSsAbortFail = 0xE3;
 inline constexpr std::uint8_t kSsFailedInit = 0xE4;
 
 inline constexpr std::uint8_t kSrbDirIn = 0x08;
@@ -135,5 +137,17 @@ static_assert(offsetof(SrbExecScsiCmd, SRB_PostProc) == (k32Bit ? 24u : 32u));
 static_assert(offsetof(SrbExecScsiCmd, CDBByte) == (k32Bit ? 48u : 60u));
 static_assert(offsetof(SrbExecScsiCmd, SenseArea) == (k32Bit ? 64u : 76u));
 static_assert(sizeof(SrbExecScsiCmd) == (k32Bit ? 84u : 96u));
+
+// Asks the manager to end a request block it still holds.
+struct SrbAbort {
+  std::uint8_t SRB_Cmd;
+  std::uint8_t SRB_Status;
+  std::uint8_t SRB_HaId;
+  std::uint8_t SRB_Flags;
+  std::uint32_t SRB_Hdr_Rsvd;
+  void* SRB_ToAbort;
+};
+static_assert(offsetof(SrbAbort, SRB_ToAbort) == 8);
+static_assert(sizeof(SrbAbort) == (k32Bit ? 12u : 16u));
 
 }  // namespace kelvaro::win32

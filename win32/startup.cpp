@@ -148,7 +148,7 @@ void Win32EndCmdApi() {
     FreeBlock(gParamMem);
     FreeBlock(gTextMem);
     FreeBlock(gBuffMem);
-  } else {
+  } else if (!gSrbHeld) {
     FreeBlock(gParamMem);
     FreeBlock(gTextMem);
     FreeBlock(gSrbMem);

@@ -107,6 +107,9 @@ int Win32Edition::GetErrInfo() {
 int Win32Edition::ChkCmdEnd() {
   return AspiChkCmdEnd();
 }
+void Win32Edition::EndPostedCmd() {
+  AspiEndPosted();
+}
 
 void Win32Edition::GetStartTime() {
   win32::GetStartTime(api_);

@@ -31,6 +31,7 @@ class Win32Edition final : public AccessLayer {
   int ExecCmdApi(TagCmdIrp* irp) override;
   int GetErrInfo() override;
   int ChkCmdEnd() override;
+  void EndPostedCmd() override;
 
   void GetStartTime() override;
   std::uint32_t ReportTime() override;

@@ -18,6 +18,7 @@ ProcAddress gGetASPI32SupportInfo = nullptr;
 ProcAddress gSendASPI32Command = nullptr;
 SrbExecScsiCmd* gSrb = nullptr;
 Handle gSrbEvent = nullptr;
+bool gSrbHeld = false;
 std::uint8_t gHaCount = 0;
 SrbHaInquiry* gHaInquiry = nullptr;
 std::uint8_t gHaName[kHaNameRows][32];
@@ -42,6 +43,7 @@ void ResetWin32State() {
   gSendASPI32Command = nullptr;
   gSrb = nullptr;
   gSrbEvent = nullptr;
+  gSrbHeld = false;
   gHaCount = 0;
   gHaInquiry = nullptr;
   std::memset(gHaName, 0, sizeof gHaName);

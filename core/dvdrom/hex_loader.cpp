@@ -8,6 +8,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/definition/definition.h"
 #include "core/dvdrom/hex_reader.h"
+#include "core/dvdrom/rom_transfer.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -114,11 +115,13 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
 }
 
 // An image that the buffers and the block transfer can carry: at least the
-// final 4 KiB block, and the 16 bytes after it inside both buffers.
+// final 4 KiB block, the 16 bytes after it inside both buffers, and every
+// block the transfer sends inside the image buffer.
 bool ImageSizeFits() {
   const auto size = static_cast<unsigned long>(gFwSize);
   return gFwSize >= static_cast<std::int32_t>(kFinalBlock) && pBuff != nullptr &&
-         pText != nullptr && size + kTrailer <= gTextSize && size + kTrailer <= gBuffSize;
+         pText != nullptr && size + kTrailer <= gTextSize && size + kTrailer <= gBuffSize &&
+         TransferEnd(size) <= gTextSize;
 }
 
 // 0xFF where no record writes: the DOS edition fills whole 4 KiB steps.

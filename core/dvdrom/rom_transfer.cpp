@@ -6,6 +6,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/catalogue_tables.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"
@@ -23,6 +24,9 @@ constexpr unsigned short kFinalLength = 0x1010;
 constexpr long kTrailer = 16;
 constexpr long kTagLength = 4;
 constexpr int kCountdownSeconds = 30;
+// A posted re-flash still running after the countdown is waited for up to
+// this long from when it was sent; then it is ended and the update failed.
+constexpr long kReflashLimitSeconds = 120;
 
 // The 16 bytes that travel behind the image: the tag, then the bytes of the
 // patch window that lie there when a patch was loaded, and zeros for the
@@ -37,6 +41,16 @@ void WriteTrailer() {
     if (!patch) trailer[i] = 0;
   }
   if (!gDosEdition) std::memcpy(trailer, BlockTag(), kTagLength);
+}
+
+// Full blocks can reach past the image and its trailer (up to 7FF0h bytes
+// for an image that is not a multiple of 32 KiB). What lies there in the
+// buffer is left over from earlier loads and reads (on DOS the old ROM read
+// back), so it goes out as erased flash instead.
+void EraseBehindTrailer() {
+  const unsigned long from = static_cast<unsigned long>(gFwSize + kTrailer);
+  const unsigned long to = TransferEnd(static_cast<unsigned long>(gFwSize));
+  if (to > from) std::memset(pText + from, 0xFF, to - from);
 }
 
 int ReportTransferFailure() {
@@ -60,6 +74,26 @@ long ElapsedSeconds() {
   return static_cast<long>((ReportTime() - startTime) / 1000);
 }
 
+// One completion poll of the posted re-flash: true once it has ended. A
+// re-flash that the drive ended with an error is not a success.
+bool ReflashEnded(int* result) {
+  const int state = ChkCmdEnd();
+  if (state == 1) return false;
+  if (state == -1 && *result == 0) *result = -1;
+  return true;
+}
+
+void PrintStillReflashing() {
+  const char* text = gCodePage == 932 ? JapaneseNamedText("reflash-still-running") : nullptr;
+  PrintText(text != nullptr ? text : "\nThe drive is still re-flashing. Please wait.");
+}
+
+void PrintWaited(long seconds) {
+  char line[40];
+  std::snprintf(line, sizeof line, "\rElapsed time is %02ldsec", seconds);
+  PrintText(line);
+}
+
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
 int FwUpdatePosted() {
@@ -71,18 +105,29 @@ int FwUpdatePosted() {
   bool finished = false;
   long elapsed = 0;
   do {
-    if (!finished) {
-      const int state = ChkCmdEnd();
-      if (state != 1) {
-        finished = true;
-        // A re-flash that the drive ended with an error is not a success.
-        if (state == -1 && result == 0) result = -1;
-      }
-    }
+    if (!finished) finished = ReflashEnded(&result);
     Sleep(1000);
     elapsed = ElapsedSeconds();
     PrintRemaining(kCountdownSeconds - elapsed);
   } while (elapsed < kCountdownSeconds);
+
+  // The drive may still be re-flashing: nothing may be sent to it, and the
+  // request block may not be used again, until it has ended. The countdown
+  // line has reached 0, so the wait goes on with the time since the command.
+  if (!finished) finished = ReflashEnded(&result);
+  if (!finished) {
+    PrintStillReflashing();
+    do {
+      Sleep(1000);
+      elapsed = ElapsedSeconds();
+      PrintWaited(elapsed);
+      finished = ReflashEnded(&result);
+    } while (!finished && elapsed < kReflashLimitSeconds);
+  }
+  if (!finished) {
+    EndPostedCmd();
+    result = -1;
+  }
   EndTime();
   return result;
 }
@@ -118,9 +163,20 @@ const char* BlockTag() {
   return "WIN2";
 }
 
+unsigned long TransferEnd(unsigned long size) {
+  constexpr auto block = static_cast<unsigned long>(kBlock);
+  const unsigned long last = size - static_cast<unsigned long>(kFinalBlock);
+  // The first block always goes; further ones while they start before `last`.
+  unsigned long blocks_end = block;
+  while (blocks_end < last) blocks_end += block;
+  const unsigned long final_end = last + kFinalLength;
+  return blocks_end > final_end ? blocks_end : final_end;
+}
+
 int FwXfer() {
   if (EntExtMode() != 0) return ReportTransferFailure();
   WriteTrailer();
+  EraseBehindTrailer();
   const long last = gFwSize - kFinalBlock;
   long offset = 0;
   do {

@@ -16,6 +16,11 @@ int FwUpdate();
 // first block, a later block; any other value a failed read.
 int RomVerify(long count);
 
+// Where the last byte that FwXfer sends from pText ends, for an image of
+// `size` bytes (at least 4 KiB): a 32 KiB block may reach past the image and
+// its 16-byte trailer.
+unsigned long TransferEnd(unsigned long size);
+
 // The 4-character tag written behind the image for the drive.
 const char* BlockTag();
 

@@ -14,6 +14,7 @@
 #include "core/dvdrw/drive_state.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/mode_switch.h"
+#include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/show_inq.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -71,6 +72,22 @@ void PrintTransferComplete() {
     PrintText(line);
     ShowMsgId(kMsgRebooting, kStyleConsole);
   }
+}
+
+// The kernel part's file checks (open, read, length, date, OEM mark and part
+// letter) before the drive is switched into its kernel: a missing or bad file
+// found only after the switch would leave the drive in its flashing mode. The
+// normal part is loaded again afterwards, for the checks and the transfer.
+int PrecheckKernelPart() {
+  if (LoadBinToBuf(0) != 0) {
+    ShowMsgId(kMsgKernelLoadFailed, kStyleConsole);
+    return kResultStop;
+  }
+  if (LoadBinToBuf(1) != 0) {
+    ShowMsgId(kMsgLoadFailed, kStyleConsole);
+    return kResultStop;
+  }
+  return 0;
 }
 
 // Sends the kernel part: its first 128 KiB in four pieces.
@@ -149,6 +166,10 @@ int CheckAndAsk() {
       return region;
     }
   }
+  if (gUpgType == 0) {
+    const int kernel_file = PrecheckKernelPart();
+    if (kernel_file != 0) return kernel_file;
+  }
   if (gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) return kResultDeclined;
   return 0;
 }
@@ -181,15 +202,19 @@ int UpdateDvdrw() {
     if (ShowInq(1) != 0) return kResultStop;
     const bool in_kernel = std::memcmp(gInq + 32, "000", 3) == 0;
     if (!in_kernel) {
-      if (complete) {
-        ShowMsgId(kMsgSuccess, kStyleConsole);
-        return 0;
+      // The drive runs some normal firmware again: it was updated only when
+      // the new one arrived whole and is the one the drive booted.
+      if (!complete) return kResultStop;
+      if (!RunsImageVersion()) {
+        PrintOtherFirmware();
+        return kResultStop;
       }
-      // The drive runs some normal firmware again, but the new one never
-      // arrived whole: this drive was not updated.
-      return kResultStop;
+      ShowMsgId(kMsgSuccess, kStyleConsole);
+      return 0;
     }
-    if (IntelOnAspi()) {
+    // The second hand-over behind the Intel driver starts a re-flash too:
+    // never on a normal part that did not arrive whole.
+    if (IntelOnAspi() && complete) {
       MoveToNrmlModeRW(gModel);
       WaitTime(5000);
     }

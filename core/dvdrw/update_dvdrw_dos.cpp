@@ -13,6 +13,7 @@
 #include "core/dvdrw/drive_checks.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/mode_switch.h"
+#include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/show_inq.h"
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/platform_flags.h"
@@ -34,13 +35,31 @@ void Print(const char* format, long value) {
   PrintText(line);
 }
 
+constexpr char kNormalLoadFailed[] = "\nFailed to load binary normal file.";
+
+const char* const kKernelLoadFailed[] = {
+    "\nFailed to load binary kernel file.",
+    "\nFailed to load binary kernel file.(offset = 08000h)",
+    "\nFailed to load binary kernel file.(offset = 10000h)",
+    "\nFailed to load binary kernel file.(offset = 18000h)",
+};
+
+// The kernel part's header checks and length before the drive is switched
+// into its kernel, so that a missing or bad file never leaves it there; then
+// the normal part's header is read again for what follows.
+int PrecheckKernelPartDos() {
+  if (LoadBinToBufDos(0, 0, kPiece) != 0 || gFwSize < kKernelPartSize) {
+    PrintText(kKernelLoadFailed[0]);
+    return kResultStop;
+  }
+  if (LoadBinToBufDos(1, 0, kPiece) != 0) {
+    PrintText(kNormalLoadFailed);
+    return kResultStop;
+  }
+  return 0;
+}
+
 int SendKernelPartDos() {
-  static const char* const kLoadFailed[] = {
-      "\nFailed to load binary kernel file.",
-      "\nFailed to load binary kernel file.(offset = 08000h)",
-      "\nFailed to load binary kernel file.(offset = 10000h)",
-      "\nFailed to load binary kernel file.(offset = 18000h)",
-  };
   static const char* const kSendFailed[] = {
       "\nFailed to update. (offset = 00000h)",
       "\nFailed to update. (offset = 08000h)",
@@ -50,7 +69,7 @@ int SendKernelPartDos() {
   for (int i = 0; i < 4; ++i) {
     const long offset = i * kPiece;
     if (LoadBinToBufDos(0, offset, kPiece) != 0) {
-      PrintText(kLoadFailed[i]);
+      PrintText(kKernelLoadFailed[i]);
       return kResultStop;
     }
     if (i == 0) {
@@ -58,7 +77,7 @@ int SendKernelPartDos() {
       // half-way, with pieces already in the drive: refuse it before the
       // first piece goes out.
       if (gFwSize < kKernelPartSize) {
-        PrintText(kLoadFailed[0]);
+        PrintText(kKernelLoadFailed[0]);
         return kResultStop;
       }
       if (ChkKrnlVer() != 0) return kResultStop;
@@ -101,7 +120,7 @@ int UpdateDvdrwDos() {
   std::snprintf(line, sizeof line, "\nChoosen F/W File : %.12s", gFwFile);
   PrintText(line);
   if (LoadBinToBufDos(1, 0, kPiece) != 0) {
-    PrintText("\nFailed to load binary normal file.");
+    PrintText(kNormalLoadFailed);
     return kResultStop;
   }
   if (ShowInq(0) != 0) return kResultStop;
@@ -117,6 +136,7 @@ int UpdateDvdrwDos() {
       return region;
     }
   }
+  if (gUpgType == 0 && PrecheckKernelPartDos() != 0) return kResultStop;
   ShowMsgId(kMsgNowUpdating, kStyleConsole);
   if (gKernel == 0) {
     if (MoveToKrnlModeRW(gModel) != 0) return kResultStop;
@@ -134,6 +154,10 @@ int UpdateDvdrwDos() {
   // A drive that still runs its kernel was not updated.
   if (std::memcmp(gInq + 32, "000", 3) == 0) {
     PrintText("\nThe drive is still in its kernel mode: the firmware was not updated.");
+    return kResultStop;
+  }
+  if (!RunsImageVersion()) {
+    PrintOtherFirmware();
     return kResultStop;
   }
   PrintText("\nSuccess to update the firmware.");

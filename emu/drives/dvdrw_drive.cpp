@@ -46,7 +46,8 @@ DvdrwDrive::DvdrwDrive(const DriveSpec& config)
       kernel_(config.kernel_mode),
       disc_(config.disc),
       unit_attentions_(config.unit_attentions),
-      stay_in_kernel_(config.stay_in_kernel) {}
+      stay_in_kernel_(config.stay_in_kernel),
+      keep_old_firmware_(config.keep_old_firmware) {}
 
 CommandReply DvdrwDrive::Run(const Command& c) {
   switch (c.Opcode()) {
@@ -154,7 +155,11 @@ void DvdrwDrive::Reflash() {
       config_.kernel_oem = TextAt(part, 0xD0, 8);
       kernel_sha256_ = Sha256Hex(part.data(), kKernelPartSize);
     }
-    if (const auto size = normal_part_.WholeSize()) {
+    if (const auto size = normal_part_.WholeSize(); size && keep_old_firmware_ > 0) {
+      // The drive rejects what it received and boots its old firmware.
+      --keep_old_firmware_;
+      kernel_ = false;
+    } else if (size) {
       const Bytes& part = normal_part_.bytes();
       config_.revision = TextAt(part, 0x90, 4);
       config_.date = TextAt(part, 0x130, 8);

@@ -45,6 +45,7 @@ class DvdrwDrive : public EmulatedDrive {
   DiscState disc_ = DiscState::kNone;
   int unit_attentions_ = 0;
   int stay_in_kernel_ = 0;
+  int keep_old_firmware_ = 0;
 
   StagedPart normal_part_;
   StagedPart kernel_part_;

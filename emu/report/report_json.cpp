@@ -109,6 +109,7 @@ std::string ReportJson(const RunRecord& record) {
   report["held_at_exit"] = Json{{"handles", record.handles_at_exit},
                                 {"memory_blocks", record.memory_blocks_at_exit},
                                 {"registry_keys", record.registry_keys_at_exit}};
+  report["aspi_blocks_reused_while_pending"] = record.aspi_blocks_reused;
   if (record.pc) {
     report["pc"] = Json{{"timer_divisor", record.pc->timer_divisor},
                         {"timer_mode", record.pc->timer_mode},

@@ -82,6 +82,9 @@ struct DriveSpec {
   DiscState disc = DiscState::kNone;
   int unit_attentions = 0;
   int stay_in_kernel = 0;
+  // How many re-flashes of a whole normal part end with the drive booting
+  // the firmware it ran before.
+  int keep_old_firmware = 0;
   std::optional<std::string> rom;  // name of a file in `files`
   std::optional<std::uint32_t> rom_revision_offset;
   std::uint32_t reflash_ms = 8000;

@@ -399,6 +399,7 @@ DriveSpec ParseDrive(const Node& n, const std::map<std::string, Bytes>& files) {
                  "disc",
                  "unit_attentions",
                  "stay_in_kernel",
+                 "keep_old_firmware",
                  "rom",
                  "rom_revision_offset",
                  "faults",
@@ -468,6 +469,9 @@ DriveSpec ParseDrive(const Node& n, const std::map<std::string, Bytes>& files) {
   }
   if (n.Has("unit_attentions")) d.unit_attentions = Int(n.Member("unit_attentions"), 0, 1 << 20);
   if (n.Has("stay_in_kernel")) d.stay_in_kernel = Int(n.Member("stay_in_kernel"), 0, 1 << 20);
+  if (n.Has("keep_old_firmware")) {
+    d.keep_old_firmware = Int(n.Member("keep_old_firmware"), 0, 1 << 20);
+  }
   if (n.Has("rom")) {
     const Node r = n.Member("rom");
     d.rom = r.String();

@@ -42,10 +42,11 @@ Dword AspiManager::Execute(SrbExecScsiCmd& block) {
     return kSsNoDevice;
   }
   // A block handed over again while it is still pending replaces the old
-  // request, which then never completes.
-  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                [&](const Pending& p) { return p.srb == &block; }),
-                 pending_.end());
+  // request, which then never completes. The report counts it.
+  const auto reused = std::remove_if(pending_.begin(), pending_.end(),
+                                     [&](const Pending& p) { return p.srb == &block; });
+  if (reused != pending_.end()) ++reused_while_pending_;
+  pending_.erase(reused, pending_.end());
 
   DataDir dir = DataDir::kNone;
   if ((block.SRB_Flags & kSrbDirIn) != 0) dir = DataDir::kIn;
@@ -88,6 +89,24 @@ Dword AspiManager::Execute(SrbExecScsiCmd& block) {
   return kSsPending;
 }
 
+// An aborted request comes back at the next moment the manager completes
+// requests, with SS_ABORTED, and signals its event like any other.
+Dword AspiManager::Abort(SrbAbort& block) {
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [&](const Pending& p) { return p.srb == block.SRB_ToAbort; });
+  if (it == pending_.end()) {
+    block.SRB_Status = kSsAbortFail;
+    return kSsAbortFail;
+  }
+  it->status = kSsAborted;
+  it->ha_status = 0;
+  it->target_status = 0;
+  it->sense = {};
+  it->due_ms = clock_.now();
+  block.SRB_Status = kSsComp;
+  return kSsComp;
+}
+
 Dword AspiManager::SendCommand(void* srb) {
   auto* header = static_cast<std::uint8_t*>(srb);
   switch (header[0]) {
@@ -95,6 +114,8 @@ Dword AspiManager::SendCommand(void* srb) {
       return Inquiry(*static_cast<SrbHaInquiry*>(srb));
     case kScExecScsiCmd:
       return Execute(*static_cast<SrbExecScsiCmd*>(srb));
+    case kScAbortSrb:
+      return Abort(*static_cast<SrbAbort*>(srb));
     default:
       header[1] = 0x80;  // SS_INVALID_CMD
       return 0x80;

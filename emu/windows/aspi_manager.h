@@ -35,6 +35,11 @@ class AspiManager {
   // The program waits up to `ms` (kInfinite: without limit) for `event`.
   void NoteWait(win32::Handle event, win32::Dword ms);
 
+  // How often the program handed over a request block that the manager
+  // still held: a fault of the program, which a real manager may answer
+  // with anything.
+  std::size_t reused_while_pending() const { return reused_while_pending_; }
+
  private:
   struct Pending {
     win32::SrbExecScsiCmd* srb;
@@ -49,12 +54,14 @@ class AspiManager {
 
   win32::Dword Inquiry(win32::SrbHaInquiry& block) const;
   win32::Dword Execute(win32::SrbExecScsiCmd& block);
+  win32::Dword Abort(win32::SrbAbort& block);
 
   const AspiSpec& spec_;
   DriveSet& drives_;
   VirtualClock& clock_;
   std::vector<Pending> pending_;
   std::map<win32::Handle, std::size_t> command_of_event_;  // the last request of each event
+  std::size_t reused_while_pending_ = 0;
 };
 
 }  // namespace kelvaro::emu

@@ -83,6 +83,7 @@ class EmulatedWindows final : public win32::Win32Api {
   std::size_t open_handles() const { return objects_.size(); }
   std::size_t held_memory_blocks() const;
   std::size_t open_registry_keys() const { return registry_.open_keys(); }
+  std::size_t aspi_blocks_reused() const { return aspi_ ? aspi_->reused_while_pending() : 0; }
 
  private:
   struct FileObject {

@@ -108,7 +108,7 @@ TEST(DosUpdate, EmptyPositionsFailAtOnce) {
 TEST(DosUpdate, BufferThatCannotBeHadEndsBeforeTheTimerIsTouched) {
   const emu::RunRecord r =
       RunJson(R"({"os":"dos","dos":{"alloc_fails":true},"drives":[{"at":"ide0"}]})");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 1);  // nothing was done: a batch file must see a failure
   EXPECT_EQ(r.console, "\n/// Kelvaro Ver2.33H\n\nBuffer Allocate Error !");
   ASSERT_TRUE(r.pc.has_value());
   EXPECT_EQ(r.pc->fast_timer_ticks, 0u);

@@ -63,6 +63,7 @@ class FakeAccessLayer final : public AccessLayer {
   }
   int GetErrInfo() override { return 0; }
   int ChkCmdEnd() override { return 0; }
+  void EndPostedCmd() override {}
   void GetStartTime() override {}
   std::uint32_t ReportTime() override { return 0; }
   void EndTime() override {}

@@ -10,11 +10,15 @@
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "tests/support/win32_world.h"
+#include "win32/records.h"
+#include "win32/win32_state.h"
 
 namespace kelvaro {
 namespace {
 
 using test::Win32World;
+using win32::gSrb;
+using win32::kSsAborted;
 
 constexpr char kXpDrive[] = R"({"os":"winxp","drives":[{"at":"D:"}]})";
 
@@ -100,15 +104,33 @@ TEST(Aspi, FailedCommandCarriesItsSense) {
   EXPECT_EQ(gErr, 0x023A00u);  // no disc
 }
 
-TEST(Aspi, WaitThatRunsOutReturnsMinusTwoAndKeepsTheSense) {
+// A request that runs out of time is aborted, comes back from the manager
+// before its block is used again, and leaves no sense of an earlier command.
+TEST(Aspi, WaitThatRunsOutEndsTheRequestBeforeTheBlockIsUsedAgain) {
   Win32World w(R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t0",
       "faults":[{"cdb":"00","reply":"timeout"}]}]})");
-  gSns[2] = 0x77;
+  gSns[2] = 0x02;  // NOT READY, left by an earlier command
   gTimeout = 3000;
   const std::uint64_t start = w.Now();
   EXPECT_EQ(TestUnitReady(0), -2);
-  EXPECT_EQ(w.Now() - start, 3000u);
-  EXPECT_EQ(gSns[2], 0x77);
+  EXPECT_EQ(w.Now() - start, 3010u);  // the limit, then one pause for the abort
+  EXPECT_EQ(gSns[2], 0);
+  EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
+  EXPECT_EQ(Inquiry(0, gInq), 0);
+  EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
+}
+
+TEST(Aspi, PolledWriteBufferThatRunsOutIsEndedToo) {
+  Win32World w(R"({"os":"win98","aspi":{"adapters":["ESDI_506","NTMAPHLP"]},
+      "definition":[{"vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","model":3}],
+      "drives":[{"at":"ha1:t0","kind":"dvdrom","product":"DVD-ROM QRR-814",
+                 "faults":[{"cdb":"3b0130","reply":"timeout"}]}]})");
+  gSns[2] = 0x06;
+  EXPECT_EQ(EntExtMode(), -1);
+  EXPECT_EQ(gSns[2], 0);
+  EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
+  EXPECT_EQ(EntExtMode(), 0);
+  EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
 }
 
 TEST(Aspi, IntelDriverTurnsNotReadyIntoSuccessExceptForTestUnitReady) {
@@ -140,16 +162,15 @@ TEST(Aspi, PolledWriteBufferGivesUpAfterTheTwentyFirstPause) {
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
 }
 
-TEST(Aspi, PolledCommandIgnoresNoWaitAndLeavesNothingToCheck) {
+TEST(Aspi, PolledCommandIgnoresNoWaitAndIsFoundEnded) {
   Win32World w(kDvdromOn1394);
   EntExtMode();
   gTimeout = 0;
   gNoWait = 1;
   EXPECT_EQ(ExecUpdate(), 0);  // polled to the end without a limit
   EXPECT_GE(w.Now(), 10200u);
-  EXPECT_EQ(ChkCmdEnd(), 1);
+  EXPECT_EQ(ChkCmdEnd(), 0);  // no event to wait on: the block says it is done
   EXPECT_EQ(gNoWait, 0);
-  EXPECT_EQ(ChkCmdEnd(), 1);
 }
 
 TEST(Aspi, PostedCommandIsFinishedByChkCmdEnd) {

@@ -1,0 +1,190 @@
+// The DVD-RW update never leaves a drive worse off than it must: no switch
+// into the kernel before the kernel part's file is known to be good, no
+// re-flash of a normal part that did not arrive whole, no success for a
+// drive that came back with other firmware, and no stale sense behind a
+// switch that never completed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/access_layer.h"
+#include "core/command/command_set.h"
+#include "core/command/request.h"
+#include "core/drive/drive_data.h"
+#include "core/run/run_state.h"
+#include "tests/support/emu_run.h"
+#include "tests/support/record_queries.h"
+#include "tests/support/win32_world.h"
+
+namespace kelvaro {
+namespace {
+
+using test::CdbsAt;
+using test::Count;
+using test::RunJson;
+using test::ToCp932;
+
+constexpr char kNormal[] = R"("R5508771.119":{"dvdrw_part":{}})";
+
+bool Has(const emu::RunRecord& r, const std::string& text) {
+  return r.console.find(text) != std::string::npos;
+}
+
+int CountPrefix(const emu::RunRecord& r, const std::string& prefix) {
+  int n = 0;
+  for (const auto& c : r.commands) n += test::CdbHex(c).rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+// A definition row for the QRX-B10 that sends the kernel part too.
+constexpr char kWithKernel[] =
+    R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",)"
+    R"("product":"DVD-RW  QRX-B10 ","upg_type":0,"model":"0x100B","rel_date":"0x20051201"}])";
+
+struct KernelFileCase {
+  const char* name;
+  std::string kernel;       // the kernel part's entry in "files", or ""
+  std::string windows_says;  // on Windows XP
+  std::string dos_says;      // in the DOS edition
+};
+
+void PrintTo(const KernelFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KernelFileBeforeTheSwitch : public testing::TestWithParam<KernelFileCase> {};
+
+// A kernel part that cannot be sent is found before the drive is switched
+// into its kernel: the drive keeps running its normal firmware.
+TEST_P(KernelFileBeforeTheSwitch, LeavesTheDriveInNormalMode) {
+  const KernelFileCase& c = GetParam();
+  const std::string files = std::string(kNormal) + (c.kernel.empty() ? "" : "," + c.kernel);
+  for (const std::string os : {"winxp", "dos"}) {
+    const std::string at = os == "dos" ? "ide0" : "D:";
+    const emu::RunRecord r = RunJson(R"({"os":")" + os + R"(","answers":[6],"files":{)" + files +
+                                     R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel +
+                                     "}");
+    EXPECT_TRUE(Has(r, os == "dos" ? c.dos_says : c.windows_says)) << os << ": " << r.console;
+    EXPECT_EQ(r.exit_code, 1) << os;
+    EXPECT_EQ(CountPrefix(r, "3b"), 0) << os;  // no switch, no piece
+    EXPECT_EQ(r.drives[0].mode, "normal") << os;
+    EXPECT_EQ(r.drives[0].revision, "1.10") << os;
+    EXPECT_FALSE(Has(r, "Now updating")) << os;
+  }
+}
+
+const std::string kNoKernelFile = "\r\nFailed to load kernel binary file.";
+const std::string kDosNoKernelFile = "\nFailed to load binary kernel file.";
+
+INSTANTIATE_TEST_SUITE_P(
+    DvdrwUpdate, KernelFileBeforeTheSwitch,
+    testing::Values(
+        KernelFileCase{"missing", "", kNoKernelFile, kDosNoKernelFile},
+        KernelFileCase{"short",
+                       R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":65536}})",
+                       kNoKernelFile, kDosNoKernelFile},
+        KernelFileCase{"wrong_letter",
+                       R"("R5508770.119":{"dvdrw_part":{"letter":"N","size":131072}})",
+                       "\r\nSelected file is illegal kernel file." + kNoKernelFile,
+                       "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile},
+        KernelFileCase{
+            "wrong_oem_mark",
+            R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_oem":"SPECIAL "}})",
+            "\r\nSelected file is illegal kernel file." + kNoKernelFile,
+            "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile}));
+
+TEST(DvdrwUpdate, GoodKernelFileIsCheckedThenSentAfterTheSwitch) {
+  const std::string kernel =
+      R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_version":"0006"}})";
+  for (const std::string os : {"winxp", "dos"}) {
+    const std::string at = os == "dos" ? "ide0" : "D:";
+    const emu::RunRecord r =
+        RunJson(R"({"os":")" + os + R"(","answers":[6],"files":{)" + kNormal + "," + kernel +
+                R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel + "}");
+    EXPECT_EQ(r.exit_code, 0) << os << ": " << r.console;
+    EXPECT_EQ(CountPrefix(r, "3b07fe"), 4) << os;
+    EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << os;
+    EXPECT_EQ(r.drives[0].revision, "1.19") << os;
+  }
+}
+
+// Behind the Intel IDE driver on Windows 98 a drive left in its kernel gets a
+// second hand-over, which starts a re-flash: only after a complete transfer.
+TEST(DvdrwUpdate, IntelDriverNeverReflashesAPartThatDidNotArriveWhole) {
+  const emu::RunRecord r =
+      RunJson(std::string(R"({"os":"win98","answers":[6,7],"aspi":{"adapters":["intelata"]},)") +
+              R"("files":{)" + kNormal +
+              R"(},"drives":[{"at":"ha0:t0","faults":[{"cdb":"3b07f0","offset":65536}]}]})");
+  EXPECT_TRUE(Has(r, "\r\nFailed to update the normal part."));
+  EXPECT_EQ(CountPrefix(r, "3b05"), 0);
+  // The question, the failed piece, the retry question, the stop.
+  ASSERT_EQ(r.boxes.size(), 4u);
+  EXPECT_EQ(r.boxes[2].text, "\nFailed to move to the normal mode.\r\nDo you retry to update ?");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.drives[0].mode, "kernel");
+}
+
+// A drive that took the whole image but booted its old firmware again was
+// not updated, in either edition and either language.
+TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
+  struct Case {
+    std::string os, at, codepage, expected;
+  };
+  const Case cases[] = {
+      {"winxp", "D:", "437",
+       "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
+       "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
+      {"winxp", "D:", "932",
+       ToCp932("\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.10で、送ったﾌｧｰﾑｳｪｱの1.19ではありません。"
+               "ﾌｧｰﾑｳｪｱは更新されていません。")},
+      {"dos", "ide0", "437",
+       "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
+       "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
+  };
+  for (const Case& c : cases) {
+    const emu::RunRecord r =
+        RunJson(R"({"os":")" + c.os + R"(","codepage":)" + c.codepage +
+                R"(,"answers":[6],"files":{)" + kNormal + R"(},"drives":[{"at":")" + c.at +
+                R"(","keep_old_firmware":1}]})");
+    EXPECT_TRUE(Has(r, c.expected)) << c.os << " " << c.codepage << ": " << r.console;
+    EXPECT_EQ(Count(r.console, "Success"), 0) << c.os;
+    EXPECT_EQ(Count(r.console, ToCp932("成功")), 0) << c.os;
+    EXPECT_EQ(r.exit_code, 1) << c.os;
+    EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << c.os;  // the transfer itself was complete
+    EXPECT_EQ(r.drives[0].revision, "1.10") << c.os;
+  }
+}
+
+// A switch back that times out on ASPI has no sense of its own: the NOT
+// READY left by the disc check must not make it count as accepted, and its
+// request block is ended before the next command uses it.
+TEST(DvdrwUpdate, TimedOutSwitchOnAspiIsNotJudgedByAnEarlierSense) {
+  const emu::RunRecord r = RunJson(
+      std::string(R"({"os":"win98","answers":[6,7],"aspi":{"adapters":["ESDI_506","NTMAPHLP"]},)") +
+      R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",)" +
+      R"("product":"DVD-RW  QRX-B10 ","upg_type":1,"model":"0x100C","rel_date":"0x20051201"}],)" +
+      R"("files":{)" + kNormal +
+      R"(},"drives":[{"at":"ha0:t0","faults":[{"cdb":"3b05","reply":"timeout"}]}]})");
+  EXPECT_TRUE(Has(r, "\nNow internal re-flashing...\nFailed to move to the normal mode."))
+      << r.console;
+  EXPECT_EQ(r.aspi_blocks_reused, 0u);
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// The pass-through path: a drive that cannot be opened leaves no sense of an
+// earlier command in gSns, nor in the record GetErrInfo reads it from.
+TEST(DvdrwUpdate, PassThroughDriveThatCannotBeOpenedLeavesNoSense) {
+  test::Win32World w(R"({"os":"winxp","drives":[{"at":"D:"}]})");
+  ASSERT_EQ(w.found, 1);
+  gTimeout = 1000;
+  ASSERT_NE(TestUnitReady(0), 0);  // no disc: 02/3A/00
+  ASSERT_EQ(gSns[2], 0x02);
+  drvid[0].Drive = 'Q';  // a letter with no device behind it
+  EXPECT_EQ(TestUnitReady(0), -2);
+  EXPECT_EQ(gSns[2], 0);
+  GetErrInfo();
+  EXPECT_EQ(gErr, 0u);
+}
+
+}  // namespace
+}  // namespace kelvaro
