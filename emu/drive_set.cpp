@@ -16,10 +16,11 @@ const char* DirName(DataDir dir) {
 
 }  // namespace
 
-DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record)
+DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
+                   const DriveFactory& make)
     : clock_(clock), record_(record) {
   for (const DriveSpec& spec : scenario.drives) {
-    drives_.push_back({&spec, MakeDrive(spec, scenario.files)});
+    drives_.push_back({&spec, make(spec, scenario.files)});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "emu/run_scenario.h"
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
 #include "emu/pc/emulated_pc.h"
@@ -24,15 +25,22 @@ class DefinitionOverride {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener) {
+  return RunScenario(scenario, MakeDrive, listener);
+}
+
+RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
+                      ConsoleListener* listener) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
-  DriveSet drives(scenario, clock, record);
+  DriveSet drives(scenario, clock, record, make);
+  record.drives_at_start = drives.States();
 
   if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
+    pc.set_listener(listener);
     try {
       record.exit_code = dos::RunDosProgram(pc);
     } catch (const PcAbort& e) {
@@ -42,6 +50,7 @@ RunRecord RunScenario(const Scenario& scenario) {
     pc.Finish();
   } else {
     EmulatedWindows windows(scenario, clock, record, drives);
+    windows.set_listener(listener);
     try {
       record.exit_code = win32::RunWin32Program(windows);
     } catch (const ProgramAbort& e) {

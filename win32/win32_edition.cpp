@@ -5,6 +5,7 @@
 
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -14,6 +15,7 @@
 #include "win32/pass_through.h"
 #include "win32/startup.h"
 #include "win32/timing.h"
+#include "win32/win32_hooks.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -99,8 +101,7 @@ int Win32Edition::GetErrInfo() {
         {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
     std::memcpy(gSns, gPassThrough.SenseBuf, n);
   }
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  gErr = PackSense(ReadSense(gSns));
   return result;
 }
 
@@ -133,6 +134,7 @@ int RunWin32Program(Win32Api& api) {
   ResetWin32State();
   Win32Edition edition(api);
   gAccess = &edition;
+  gHooks = &Win32Hooks();
   const int exit_code = RunUpdate();
   gAccess = nullptr;
   return exit_code;

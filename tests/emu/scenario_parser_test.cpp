@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, BadScenarioTest,
     testing::Values(
         BadCase{R"({"os":"winxp","colour":1})", "colour"}, BadCase{R"({"os":7})", "os"},
-        BadCase{R"({"os":"win7"})", "os"}, BadCase{R"({"os":{"platform":2,"major":5}})", "os"},
+        BadCase{R"({"codepage":1e999})", ""}, BadCase{R"({"os":"win7"})", "os"},
+        BadCase{R"({"os":{"platform":2,"major":5}})", "os"},
         BadCase{R"({"os":{"platform":2,"major":5,"minor":1,"build":3}})", "os.build"},
         BadCase{R"({"codepage":"932"})", "codepage"}, BadCase{R"({"codepage":-1})", "codepage"},
         BadCase{R"({"answers":[6,3]})", "answers[1]"}, BadCase{R"({"answers":6})", "answers"},
@@ -159,6 +160,18 @@ TEST(FileContent, IntelHexHasSegmentRecordsAndAnEndRecord) {
   EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
   // 0x10000 bytes in 32-byte records, then the 16 bytes of the second segment.
   EXPECT_NE(text.find(":10000000ABABABABABABABABABABABABABABABAB"), std::string::npos);
+}
+
+// The size limit of a hex_of file is checked before its text is made: the
+// size known beforehand must be the size made.
+TEST(FileContent, IntelHexSizeIsKnownBeforeTheTextIsMade) {
+  for (const std::uint32_t size : {0u, 1u, 16u, 0xFFFFu, 0x10000u, 0x10001u, 70000u}) {
+    for (const int record_bytes : {1, 16, 255}) {
+      EXPECT_EQ(IntelHexSize(size, record_bytes),
+                MakeIntelHex(PseudoRandomBytes(size, 3), record_bytes).size())
+          << size << " bytes, records of " << record_bytes;
+    }
+  }
 }
 
 }  // namespace
