@@ -3,9 +3,13 @@
 #include "core/definition/definition.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
+#include "emu/linux/emulated_linux.h"
 #include "emu/pc/emulated_pc.h"
+#include "emu/report/text_decoding.h"
 #include "emu/virtual_clock.h"
 #include "emu/windows/emulated_windows.h"
+#include "linux/linux_edition.h"
+#include "linux/options.h"
 #include "win32/win32_edition.h"
 
 namespace kelvaro::emu {
@@ -31,7 +35,16 @@ RunRecord RunScenario(const Scenario& scenario) {
   DefinitionOverride definition(scenario);
   DriveSet drives(scenario, clock, record);
 
-  if (scenario.os.dos) {
+  if (scenario.os.is_linux) {
+    // The scenario's args are the command line; the parser checked them.
+    linux_edition::LinuxOptions options;
+    linux_edition::ParseLinuxOptions(scenario.args, nullptr, options);
+    options.device_dir = "/dev";
+    record.codepage = kUtf8CodePage;
+    EmulatedLinux os(scenario, clock, record, drives);
+    record.exit_code = linux_edition::RunLinuxProgram(os, options);
+    record.handles_at_exit = os.open_descriptors();
+  } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
     try {
       record.exit_code = dos::RunDosProgram(pc);
