@@ -16,10 +16,13 @@ const char* DirName(DataDir dir) {
 
 }  // namespace
 
-DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record)
+DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
+                   ReplayState* replay)
     : clock_(clock), record_(record) {
   for (const DriveSpec& spec : scenario.drives) {
-    drives_.push_back({&spec, MakeDrive(spec, scenario.files)});
+    std::unique_ptr<DriveModel> model = MakeDrive(spec, scenario.files);
+    if (replay != nullptr) model = replay->Wrap(spec.at.text, std::move(model));
+    drives_.push_back({&spec, std::move(model)});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/drives/drive_model.h"
+#include "emu/replay/replay_state.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
 #include "emu/virtual_clock.h"
@@ -24,7 +25,9 @@ inline constexpr std::uint32_t kLoggedDataLimit = 256;
 
 class DriveSet {
  public:
-  DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record);
+  // With `replay`, the drives answer as its trace recorded.
+  DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
+           ReplayState* replay = nullptr);
 
   AttachedDrive* AtLetter(char letter);
   AttachedDrive* AtAspi(int adapter, int target);

@@ -28,12 +28,12 @@ class DefinitionOverride {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario) {
+RunRecord RunScenario(const Scenario& scenario, ReplayState* replay) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
-  DriveSet drives(scenario, clock, record);
+  DriveSet drives(scenario, clock, record, replay);
 
   if (scenario.os.is_linux) {
     // The scenario's args are the command line; the parser checked them.
@@ -56,7 +56,10 @@ RunRecord RunScenario(const Scenario& scenario) {
   } else {
     EmulatedWindows windows(scenario, clock, record, drives);
     try {
-      record.exit_code = win32::RunWin32Program(windows);
+      std::vector<std::string> args = scenario.args;
+      ProgramOptions options;
+      TakeProgramOptions(args, options);
+      record.exit_code = win32::RunWin32Program(windows, options);
     } catch (const ProgramAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();

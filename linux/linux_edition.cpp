@@ -10,6 +10,7 @@
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
+#include "core/trace/command_trace.h"
 #include "linux/cp932_utf8.h"
 #include "linux/enumeration.h"
 #include "linux/linux_state.h"
@@ -208,7 +209,9 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   ResetLinuxState();
   LinuxEdition edition(api, options);
   gAccess = &edition;
+  if (!options.program.trace.empty()) OpenTrace(options.program.trace, "linux");
   const int exit_code = RunUpdate();
+  TraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;
 }

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "core/run/program_options.h"
+
 namespace kelvaro::linux_edition {
 
 struct LinuxOptions {
   bool yes = false;                 // answer every question Yes (unattended runs)
   bool help = false;                // print the usage and stop
   std::string device_dir = "/dev";  // where the sr0 .. sr15 nodes are looked for
+  ProgramOptions program;           // --trace, --list
 };
 
 // The usage text --help prints.

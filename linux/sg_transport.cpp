@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/run/run_state.h"
+#include "core/trace/command_trace.h"
 #include "linux/linux_state.h"
 #include "linux/notices.h"
 
@@ -19,6 +20,37 @@ int DirectionOf(int dir) {
     default:
       return kSgDxferNone;
   }
+}
+
+const char* StatusName(int error, const SgIoRecord& r) {
+  if (error == -kErrPerm || error == -kErrAccess) return "refused";
+  if (error != 0) return "failed";
+  if (r.host_status == kDidTimeOut || (r.driver_status & kDriverStatusMask) == kDriverTimeout) {
+    return "timeout";
+  }
+  if (r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) return "failed";
+  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) return "check-condition";
+  return "good";
+}
+
+void Trace(int node, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
+           int error, const SgIoRecord& r) {
+  if (!TraceActive()) return;
+  TracedCommand t;
+  t.at = NodePath(node);
+  t.cdb = cdb;
+  t.cdb_length = r.cmd_len;
+  t.dir = dir;
+  t.data = buffer;
+  t.length = length;
+  t.timeout_ms = r.timeout;
+  t.status = StatusName(error, r);
+  if (error == 0 && std::string(t.status) == "check-condition") {
+    t.sense = r.sbp;
+    t.sense_length = std::min<int>(r.sb_len_wr, kSenseLength);
+  }
+  if (error == 0) t.duration_ms = r.duration;
+  TraceCommand(t);
 }
 
 void ForgetSense() {
@@ -43,6 +75,7 @@ int SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir,
   r.timeout = timeout_ms;
 
   const int error = Os().SgIo(fd, r);
+  Trace(node, cdb, dir, buffer, length, error, r);
   if (error == -kErrPerm || error == -kErrAccess) {
     // Linux passes only a list of harmless commands without CAP_SYS_RAWIO;
     // WRITE BUFFER is not among them. The drive never saw the command.

@@ -1,0 +1,19 @@
+// The options every edition with a command line takes: the command trace
+// and the look-only listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+struct ProgramOptions {
+  std::string trace;  // --trace FILE: write every drive command to FILE
+  bool list = false;  // --list: show the drives and what an update would do, change nothing
+};
+
+// Takes the options above out of `args`, leaving the others in order.
+// Returns "" or why they are wrong.
+std::string TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options);
+
+}  // namespace kelvaro
