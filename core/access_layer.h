@@ -18,6 +18,10 @@ inline constexpr int kTextEnd = 0;
 inline constexpr int kTextLine = 1;
 inline constexpr int kTextLineTooLong = 2;
 
+// InitCmdApi's result when the access layer could not start and has said
+// why: the run ends at once, with nothing done.
+inline constexpr int kInitEndsRun = -3;
+
 class AccessLayer {
  public:
   virtual ~AccessLayer() = default;

@@ -56,13 +56,6 @@ int PktDrqChk(std::uint16_t base) {
   return (status & kStsBsy) == 0 && (status & kStsDrq) != 0 ? 0 : -1;
 }
 
-int AtaBsyChk(std::uint16_t base) {
-  return (AtaAltstRead(base) & kStsBsy) != 0 ? 0 : -1;
-}
-int AtaBsyChk2(std::uint16_t base) {
-  return (AtaStsRead(base) & kStsBsy) != 0 ? 0 : -1;
-}
-
 void ResetAtaRegisters() {
   AtaSts = AtaAltSts = AtaErr = AtapiIrr = 0;
 }

@@ -15,7 +15,6 @@ inline constexpr std::uint8_t kIrrCd = 0x01;  // command or status (clear: data)
 inline constexpr std::uint8_t kIrrIo = 0x02;  // to the host
 
 // Register offsets from the command block base.
-inline constexpr std::uint16_t kRegData = 0;
 inline constexpr std::uint16_t kRegError = 1;   // features when written
 inline constexpr std::uint16_t kRegReason = 2;  // sector count when written
 inline constexpr std::uint16_t kRegSector = 3;
@@ -43,9 +42,6 @@ std::uint16_t ReadBcnt(std::uint16_t base);
 int ChkAtaFree(std::uint16_t base);
 // 0 when BSY is clear and DRQ set.
 int PktDrqChk(std::uint16_t base);
-// 0 while BSY is set (alternate status, status register), -1 once it is clear.
-int AtaBsyChk(std::uint16_t base);
-int AtaBsyChk2(std::uint16_t base);
 
 void ResetAtaRegisters();
 

@@ -7,16 +7,16 @@
 #include "core/catalogue/catalogue.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
-#include "core/dvdrom/update_dvdrom.h"
-#include "core/dvdrw/update_dvdrw.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "dos/ata_registers.h"
 #include "dos/atapi_transport.h"
+#include "dos/dos_hooks.h"
 #include "dos/tick_timer.h"
 
 namespace kelvaro::dos {
@@ -30,13 +30,6 @@ constexpr std::uint32_t kBufferSize = 0x40000;  // the one 256 KB buffer
 constexpr int kHardwareIoCause = 10;
 constexpr std::uint32_t kDefaultTimeout = 35000;
 constexpr std::uint32_t kEnumerationTimeout = 1000;
-
-const char* const kStartLines[kPositions] = {
-    "\nStart updating the master drive on primary IDE.",
-    "\nStart updating the slave drive on primary IDE.",
-    "\nStart updating the master drive on secondary IDE.",
-    "\nStart updating the slave drive on secondary IDE.",
-};
 
 unsigned char gDosParam[256];
 
@@ -181,8 +174,7 @@ int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
 
 int DosEdition::GetErrInfo() {
   const int result = RequestSense(gDevId, gSns);
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  gErr = PackSense(ReadSense(gSns));
   return result;
 }
 
@@ -217,48 +209,10 @@ int RunDosProgram(PcHardware& pc) {
   std::memset(gDosDrives, 0, sizeof gDosDrives);
   DosEdition edition(pc);
   gAccess = &edition;
-  gDosEdition = 1;
-  gAllAuto = 1;
-
-  PrintBanner();
-  SetDefData();
-  if (InitCmdApi() == kBufferAllocateError) {
-    // Nothing was done: a batch file must not be told that it worked.
-    gAccess = nullptr;
-    return 1;
-  }
-  if (EnumDevice() == 0) {
-    PrintText("\nAvailable target is not found.");
-    EndCmdApi();
-    gAccess = nullptr;
-    return 1;
-  }
-  const int drives = gDevn;
-  for (int i = 0; i < drives; ++i) {
-    gDevId = gDosDrives[i];
-    PrintText(kStartLines[gDevId]);
-    int result = 1;
-    switch (gModelA[0] & kFamilyMask) {
-      case kFamilyDvdrom:
-        result = UpdateDvdrom();
-        break;
-      case kFamilyDvdrw:
-        result = UpdateDvdrw();
-        break;
-      default:
-        break;
-    }
-    if (result == 0) {
-      WaitTime(2000);
-    } else if (result == -1) {
-      EndCmdApi();
-      gAccess = nullptr;
-      return 1;
-    }
-  }
-  EndCmdApi();
+  gHooks = &DosHooks();
+  const int exit_code = RunUpdate();
   gAccess = nullptr;
-  return 0;
+  return exit_code;
 }
 
 }  // namespace kelvaro::dos

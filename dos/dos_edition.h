@@ -12,8 +12,8 @@ inline constexpr int kPositions = 4;
 extern int gDosDrives[kPositions];
 
 // InitCmdApi's result when the image buffer could not be had: the program
-// ends at once with exit code 0.
-inline constexpr int kBufferAllocateError = -3;
+// ends at once with exit code 1.
+inline constexpr int kBufferAllocateError = kInitEndsRun;
 
 class DosEdition final : public AccessLayer {
  public:

@@ -29,9 +29,12 @@ void TickHandler() {
   time_count = time_count + 1;
   clock_count = clock_count + 1;
   if (clock_count == kTicksPerBiosTick) {
-    // The BIOS keeps its time of day from its own handler.
-    gBiosTimer();
+    // The BIOS keeps its time of day from its own handler, which also ends
+    // the interrupt: a second end-of-interrupt would end another one still
+    // in service.
     clock_count = 0;
+    gBiosTimer();
+    return;
   }
   gPc->Out8(kPicCommand, kEndOfInterrupt);
 }

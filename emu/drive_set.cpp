@@ -17,12 +17,10 @@ const char* DirName(DataDir dir) {
 }  // namespace
 
 DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
-                   ReplayState* replay)
+                   const DriveFactory& make)
     : clock_(clock), record_(record) {
   for (const DriveSpec& spec : scenario.drives) {
-    std::unique_ptr<DriveModel> model = MakeDrive(spec, scenario.files);
-    if (replay != nullptr) model = replay->Wrap(spec.at.text, std::move(model));
-    drives_.push_back({&spec, std::move(model)});
+    drives_.push_back({&spec, make(spec, scenario.files)});
   }
 }
 

@@ -2,12 +2,13 @@
 // commands they received.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "emu/drives/drive_model.h"
-#include "emu/replay/replay_state.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
 #include "emu/virtual_clock.h"
@@ -23,11 +24,15 @@ struct AttachedDrive {
 // that parameter blocks can be checked; longer ones are not.
 inline constexpr std::uint32_t kLoggedDataLimit = 256;
 
+// Makes the model that stands at a drive's place: MakeDrive, or a stand-in
+// (a drive that answers what a test or a fuzzer says).
+using DriveFactory = std::function<std::unique_ptr<DriveModel>(
+    const DriveSpec& spec, const std::map<std::string, Bytes>& files)>;
+
 class DriveSet {
  public:
-  // With `replay`, the drives answer as its trace recorded.
   DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
-           ReplayState* replay = nullptr);
+           const DriveFactory& make = MakeDrive);
 
   AttachedDrive* AtLetter(char letter);
   AttachedDrive* AtAspi(int adapter, int target);

@@ -58,6 +58,7 @@ struct PcRecord {
   bool int8_restored = true;           // interrupt 8 holds the BIOS handler again
   std::uint64_t fast_timer_ticks = 0;  // ticks delivered at a rate other than the BIOS's
   std::uint32_t far_alloc_peak = 0;    // most far memory the program held at once
+  std::uint64_t stray_eois = 0;        // end-of-interrupt commands with none in service
 };
 
 struct RunRecord {
@@ -67,6 +68,7 @@ struct RunRecord {
   std::vector<BoxRecord> boxes;
   std::vector<CommandRecord> commands;
   std::vector<DriveRecord> drives;
+  std::vector<DriveRecord> drives_at_start;  // the same drives at power-on
   std::vector<McnRecord> media_change_controls;
   bool answers_exhausted = false;
   std::optional<std::string> aborted;

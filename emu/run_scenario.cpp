@@ -1,6 +1,7 @@
 #include "emu/run_scenario.h"
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
 #include "emu/linux/emulated_linux.h"
@@ -28,12 +29,18 @@ class DefinitionOverride {
 
 }  // namespace
 
-RunRecord RunScenario(const Scenario& scenario, ReplayState* replay) {
+RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener) {
+  return RunScenario(scenario, MakeDrive, listener);
+}
+
+RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
+                      ConsoleListener* listener) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
-  DriveSet drives(scenario, clock, record, replay);
+  DriveSet drives(scenario, clock, record, make);
+  record.drives_at_start = drives.States();
 
   if (scenario.os.is_linux) {
     // The scenario's args are the command line; the parser checked them.
@@ -42,10 +49,12 @@ RunRecord RunScenario(const Scenario& scenario, ReplayState* replay) {
     options.device_dir = "/dev";
     record.codepage = kUtf8CodePage;
     EmulatedLinux os(scenario, clock, record, drives);
+    os.set_listener(listener);
     record.exit_code = linux_edition::RunLinuxProgram(os, options);
     record.handles_at_exit = os.open_descriptors();
   } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
+    pc.set_listener(listener);
     try {
       record.exit_code = dos::RunDosProgram(pc);
     } catch (const PcAbort& e) {
@@ -55,6 +64,7 @@ RunRecord RunScenario(const Scenario& scenario, ReplayState* replay) {
     pc.Finish();
   } else {
     EmulatedWindows windows(scenario, clock, record, drives);
+    windows.set_listener(listener);
     try {
       std::vector<std::string> args = scenario.args;
       ProgramOptions options;

@@ -1,15 +1,20 @@
 // Runs the program on the emulated PC that a scenario describes.
 #pragma once
 
-#include "emu/replay/replay_state.h"
+#include "emu/console_listener.h"
+#include "emu/drive_set.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
 
 namespace kelvaro::emu {
 
 // Runs the edition the scenario's operating system selects, from start to
-// exit, and returns what the run left behind.
-// With `replay`, the drives answer as its trace recorded.
-RunRecord RunScenario(const Scenario& scenario, ReplayState* replay = nullptr);
+// exit, and returns what the run left behind. A `listener` hears the console
+// and the boxes as they happen.
+RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener = nullptr);
+
+// The same, with the drives' models made by `make`.
+RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
+                      ConsoleListener* listener = nullptr);
 
 }  // namespace kelvaro::emu

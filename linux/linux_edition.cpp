@@ -16,6 +16,7 @@
 #include "linux/linux_state.h"
 #include "linux/sg_transport.h"
 #include "linux/terminal_questions.h"
+#include "win32/win32_hooks.h"
 
 namespace kelvaro::linux_edition {
 namespace {
@@ -209,10 +210,13 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   ResetLinuxState();
   LinuxEdition edition(api, options);
   gAccess = &edition;
+  // The Windows NT edition's wording, questions and time-outs.
+  gHooks = &win32::Win32Hooks();
   if (!options.program.trace.empty()) OpenTrace(options.program.trace, "linux");
   const int exit_code = RunUpdate();
   TraceOutcome(exit_code);
   gAccess = nullptr;
+  gHooks = nullptr;
   return exit_code;
 }
 

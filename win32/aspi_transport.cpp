@@ -4,8 +4,11 @@
 
 #include "core/access_layer.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
+#include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
+#include "core/dvdrw/model_table.h"
 #include "core/platform_flags.h"
 #include "win32/win32_state.h"
 
@@ -76,7 +79,7 @@ int Completion(const TagCmdIrp& irp) {
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
-  if (gIntel == 1 && irp.Cdb[0] != 0 && ((gErr >> 16) & 0xFF) == 2) return 0;
+  if (gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return 0;
   return -1;
 }
 
@@ -93,11 +96,12 @@ void FillBlock(const TagCmdIrp& irp) {
   std::memcpy(gSrb->CDBByte, irp.Cdb, sizeof gSrb->CDBByte);
 }
 
-// WRITE BUFFER to a drive on the IEEE 1394 adapter, and the re-flash of
-// model 1003h, are polled instead of waited for.
+// WRITE BUFFER to a drive on the IEEE 1394 adapter, and the re-flash of a
+// model that answers late after it, are polled instead of waited for.
 bool Polled(const TagCmdIrp& irp) {
   if (static_cast<int>(gSrb->SRB_HaId) == gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
-  return gModel == 0x1003 && irp.Cdb[0] == kOpWriteBuffer && irp.Cdb[1] == 5;
+  return irp.Cdb[0] == kOpWriteBuffer && irp.Cdb[1] == kBufModeReflash &&
+         DvdrwModelOf(gModel).answers_late_after_reflash;
 }
 
 int ExecPolled(const TagCmdIrp& irp) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/buffers.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/catalogue_tables.h"
 #include "core/command/request.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
@@ -55,9 +57,19 @@ void HoldMediaChangeControl(char letter) {
   ++gMcnCount;
 }
 
+// Said once when a drive letter refused to open for want of rights, so that
+// a user without administrator rights learns why no drive is found.
+void ShowAdministratorNeeded() {
+  const char* text = gCodePage == 932 ? JapaneseNamedText("run-as-administrator") : nullptr;
+  PrintText(text != nullptr
+                ? text
+                : "\r\nAccess to the drives was denied: run this program as an administrator.");
+}
+
 int EnumPassThrough() {
   int n = 0;
   gMcnCount = 0;
+  gDeviceAccessDenied = false;
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     if (OpenDevice(letter) != 0) continue;
     if (SendPassThrough(kInquiryCdb, 6, kXferIn, pBuff, kInquiryLength, kProbeTimeoutSeconds) !=
@@ -77,6 +89,7 @@ int EnumPassThrough() {
     }
     CloseDevice();
   }
+  if (gDeviceAccessDenied) ShowAdministratorNeeded();
   gDevn = n;
   return n;
 }

@@ -48,7 +48,10 @@ int OpenDevice(char drive) {
   DevicePath(path, drive);
   Handle h = Os().CreateFileA(path, kGenericRead | kGenericWrite, kFileShareRead | kFileShareWrite,
                               kOpenExisting, 0);
-  if (h == InvalidHandleValue()) return -1;
+  if (h == InvalidHandleValue()) {
+    if (Os().GetLastError() == kErrorAccessDenied) gDeviceAccessDenied = true;
+    return -1;
+  }
 
   // The capabilities are not used: the call only tells whether the device
   // speaks SCSI at all.

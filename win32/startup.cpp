@@ -4,6 +4,7 @@
 
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/platform_flags.h"
 #include "win32/enumeration.h"
@@ -16,9 +17,6 @@ constexpr std::size_t kWorkBufferSize = 0x200000;
 constexpr std::size_t kImageBufferNt = 0x800000;
 constexpr std::size_t kParamBufferNt = 512;
 constexpr std::size_t kAspiBlockSize = 0x200000;
-
-constexpr int kMsgIntelDriver = 48;
-constexpr int kMsgIeee1394 = 52;
 
 constexpr char kIntelAccelerator[] = "SOFTWARE\\INTEL\\Intel Application Accelerator";
 constexpr char kIntelUltraAta[] = "SOFTWARE\\INTEL\\Intel Ultra ATA Storage Driver";
@@ -149,6 +147,13 @@ void Win32EndCmdApi() {
     FreeBlock(gTextMem);
     FreeBlock(gBuffMem);
   } else if (!gSrbHeld) {
+    // A posted re-flash that never completed leaves its event behind: the
+    // program is done with it either way. (A block the manager still holds
+    // keeps its event and memory, as the drive may yet answer through them.)
+    if (gSrbEvent != nullptr) {
+      Os().CloseHandle(gSrbEvent);
+      gSrbEvent = nullptr;
+    }
     FreeBlock(gParamMem);
     FreeBlock(gTextMem);
     FreeBlock(gSrbMem);

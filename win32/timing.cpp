@@ -30,9 +30,16 @@ void WaitTime(Win32Api& api, long ms) {
   // Compare elapsed time, not clock readings, so that a wait across the
   // clock's wrap at 2^32 ms lasts as long as any other.
   const auto wait = static_cast<std::uint32_t>(ms);
-  do {
+  // Sleep for the bulk of the wait, so that minutes of re-flashing do not
+  // keep a processor busy, and spin on the clock for the rest: Sleep may
+  // wake up to a timer period late, the clock is exact to the millisecond.
+  const std::uint32_t spin = gTmPeriod + 1;
+  for (;;) {
     ReportTime(api);
-  } while (lapTime - startTime < wait);
+    const std::uint32_t elapsed = lapTime - startTime;
+    if (elapsed >= wait) break;
+    if (wait - elapsed > spin) api.Sleep(wait - elapsed - spin);
+  }
   EndTime(api);
 }
 

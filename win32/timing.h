@@ -13,7 +13,9 @@ extern unsigned gTmPeriod;  // timer period GetStartTime obtained
 void GetStartTime(Win32Api& api);
 std::uint32_t ReportTime(Win32Api& api);
 void EndTime(Win32Api& api);
-// Busy-waits `ms` milliseconds on the clock.
+// Waits `ms` milliseconds: returns after at least `ms` on the clock, and
+// within about a millisecond more. Sleeps through all but the last
+// millisecond or two.
 void WaitTime(Win32Api& api, long ms);
 
 void ResetTiming();

@@ -5,6 +5,7 @@
 
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -15,6 +16,7 @@
 #include "win32/pass_through.h"
 #include "win32/startup.h"
 #include "win32/timing.h"
+#include "win32/win32_hooks.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -100,8 +102,7 @@ int Win32Edition::GetErrInfo() {
         {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
     std::memcpy(gSns, gPassThrough.SenseBuf, n);
   }
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  gErr = PackSense(ReadSense(gSns));
   return result;
 }
 
@@ -134,6 +135,7 @@ int RunWin32Program(Win32Api& api, const ProgramOptions& options) {
   ResetWin32State();
   Win32Edition edition(api);
   gAccess = &edition;
+  gHooks = &Win32Hooks();
   if (!options.trace.empty()) OpenTrace(options.trace, "win32");
   const int exit_code = RunUpdate();
   TraceOutcome(exit_code);

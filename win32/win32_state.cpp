@@ -12,6 +12,7 @@ Handle gDevHandle = nullptr;
 std::uint8_t gPathId = 0;
 std::uint8_t gTargetId = 0;
 std::uint8_t gLun = 0;
+bool gDeviceAccessDenied = false;
 
 Handle gAspiModule = nullptr;
 ProcAddress gGetASPI32SupportInfo = nullptr;
@@ -38,6 +39,7 @@ void ResetWin32State() {
   std::memset(&gPassThrough, 0, sizeof gPassThrough);
   gDevHandle = nullptr;
   gPathId = gTargetId = gLun = 0;
+  gDeviceAccessDenied = false;
   gAspiModule = nullptr;
   gGetASPI32SupportInfo = nullptr;
   gSendASPI32Command = nullptr;

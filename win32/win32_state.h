@@ -23,6 +23,9 @@ extern Handle gDevHandle;               // open drive handle, one command long
 extern std::uint8_t gPathId;
 extern std::uint8_t gTargetId;
 extern std::uint8_t gLun;
+// A drive letter's device refused to open for want of rights (Windows Vista
+// and later run programs without administrator rights unless asked to).
+extern bool gDeviceAccessDenied;
 
 // ASPI transport.
 extern Handle gAspiModule;

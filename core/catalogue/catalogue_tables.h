@@ -1,9 +1,9 @@
 // The message tables behind ShowMsgId.
 #pragma once
 
-namespace kelvaro {
+#include "core/catalogue/message_ids.h"
 
-inline constexpr int kMessageCodes = 84;  // codes 0 .. 83
+namespace kelvaro {
 
 extern const char* const kEnglishTexts[kMessageCodes];
 extern const char* const kDosTexts[kMessageCodes];

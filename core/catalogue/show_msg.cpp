@@ -5,16 +5,17 @@
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
+#include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
+#include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr int kTextBufferSize = 1024;
-constexpr int kJapaneseCodePage = 932;
 
 // Stands in for the image when no image buffer exists, so that a message that
 // names image fields never reads through a null pointer.
@@ -28,42 +29,36 @@ const char* Text(const unsigned char* bytes) {
   return reinterpret_cast<const char*>(bytes);
 }
 
-// The version text that messages 32, 45 and 46 show: the loaded image's in the
-// Win32 edition, the definition's in the DOS edition.
-const char* VersionText() {
-  return gDosEdition ? gRevision : fNrmlVer;
-}
-
 void Format(char (&out)[kTextBufferSize], int code, const char* format) {
   const unsigned char* image = Image();
   switch (code) {
-    case 11:
+    case kMsgLoadFailed:
       std::snprintf(out, sizeof out, format, gFwFile);
       break;
-    case 31:
+    case kMsgUpdateAll:
       std::snprintf(out, sizeof out, format, gDevn);
       break;
-    case 32:
-      std::snprintf(out, sizeof out, format, gDevId, VersionText(), Text(gInq + 8),
+    case kMsgAskUpdateDrive:
+      std::snprintf(out, sizeof out, format, gDevId, gHooks->OfferedVersion(), Text(gInq + 8),
                     Text(gInq + 32));
       break;
-    case 34:
+    case kMsgStartDevice:
       std::snprintf(out, sizeof out, format, gDevId + 1);
       break;
-    case 45:
-    case 46:
-      std::snprintf(out, sizeof out, format, VersionText());
+    case kMsgAlreadyVersion:
+    case kMsgOneWay:
+      std::snprintf(out, sizeof out, format, gHooks->OfferedVersion());
       break;
-    case 58:
+    case kMsgSomeUpdated:
       std::snprintf(out, sizeof out, format, gComplete);
       break;
-    case 82:
-      if (gDosEdition) {
-        std::snprintf(out, sizeof out, format, Text(gInq + 8), Text(gInq + 32), Text(image + 0x60),
-                      Text(image + 0x90));
-      } else {
+    case kMsgConfirm:
+      if (gHooks->ConfirmShowsDates()) {
         std::snprintf(out, sizeof out, format, Text(gInq + 8), Text(gInq + 32), Text(gInq + 37),
                       Text(image + 0x60), Text(image + 0x90), Text(image + 0x130));
+      } else {
+        std::snprintf(out, sizeof out, format, Text(gInq + 8), Text(gInq + 32), Text(image + 0x60),
+                      Text(image + 0x90));
       }
       break;
     default:
@@ -76,15 +71,7 @@ void Format(char (&out)[kTextBufferSize], int code, const char* format) {
 
 const char* MessageFormat(int code) {
   const char* text = nullptr;
-  if (code >= 0 && code < kMessageCodes) {
-    if (gDosEdition) {
-      text = kDosTexts[code];
-    } else if (gCodePage == kJapaneseCodePage) {
-      text = JapaneseText(code);
-    } else {
-      text = kEnglishTexts[code];
-    }
-  }
+  if (code >= 0 && code < kMessageCodes) text = gHooks->CatalogueText(code);
   return text != nullptr ? text : kFallbackText;
 }
 
@@ -97,9 +84,9 @@ int ShowMsgId(int code, int style) {
     Format(text, code, format);
   }
 
-  // The DOS edition has no boxes: every message is a console line and no
+  // An edition without boxes: every message is a console line and no
   // question waits for an answer.
-  if (gDosEdition) {
+  if (!gHooks->AsksQuestions()) {
     PrintText(text);
     return 0;
   }

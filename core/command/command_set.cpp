@@ -5,7 +5,9 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/command/request.h"
+#include "core/command/vendor_buffers.h"
 #include "core/drive/drive_data.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
@@ -65,19 +67,13 @@ TagCmdIrp BufferRequest(int dev, std::uint8_t opcode, std::uint8_t mode, std::ui
   return irp;
 }
 
-// The time-out of an inquiry: the Win32 edition allows 1000 ms once an IEEE
-// 1394 device has been seen and 5000 ms otherwise; the DOS edition leaves
-// its own time-out rules to the caller.
-int SendInquiry(int dev, std::uint8_t* buf, std::uint32_t dos_timeout) {
+// The time-out of an inquiry is the edition's, from what the caller asks.
+int SendInquiry(int dev, std::uint8_t* buf, std::uint32_t asked_timeout) {
   TagCmdIrp irp = NewRequest(dev, 6);
   irp.Cdb[0] = kOpInquiry;
   irp.Cdb[4] = kInquiryLength;
   SetData(irp, kXferIn, kInquiryLength, buf);
-  if (gDosEdition) {
-    irp.TimeOut = dos_timeout;
-  } else {
-    irp.TimeOut = gIEEE != -1 ? 1000 : 5000;
-  }
+  irp.TimeOut = gHooks->InquiryTimeout(asked_timeout);
   return ExecCmdApi(&irp);
 }
 
@@ -91,8 +87,9 @@ int TestUnitReady(int dev) {
 }
 
 int RequestSense(int dev, std::uint8_t* buf) {
-  // On Windows the transports already keep the sense of a failed command.
-  if (!gDosEdition) return 0;
+  // Where the transports already keep the sense of a failed command, nothing
+  // is sent.
+  if (!gHooks->SenseNeedsRequest()) return 0;
   TagCmdIrp irp = NewRequest(dev, 6);
   irp.Cdb[0] = kOpRequestSense;
   irp.Cdb[4] = kSenseLength;
@@ -111,8 +108,8 @@ int InqCmd(int dev, std::uint8_t* buf) {
 int RdSigDos(int dev, std::uint8_t* buf) {
   TagCmdIrp irp = NewRequest(dev, 10);
   irp.Cdb[0] = kOpReadBuffer;
-  irp.Cdb[1] = 0x02;
-  irp.Cdb[2] = 0xF1;
+  irp.Cdb[1] = kBufModeDriveInfo;
+  irp.Cdb[2] = kBufIdDriveInfo;
   PutLength(irp, 7, kDriveInfoLength);
   SetData(irp, kXferIn, kDriveInfoLength, buf);
   irp.TimeOut = 0;
@@ -140,7 +137,7 @@ int WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int
                                 len == 0 ? kXferNone : kXferOut, buf);
   // The re-flash of a drive on IEEE 1394 behind the pass-through gets the
   // transport's default time-out.
-  if (!gDosEdition && gIf == 0 && gIEEE == gDevId && mode == 5) irp.TimeOut = 0;
+  if (mode == kBufModeReflash && gHooks->ReflashOnDefaultTimeout()) irp.TimeOut = 0;
   return ExecCmdApi(&irp);
 }
 
@@ -158,30 +155,30 @@ int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8
 
 int EntExtMode() {
   gTimeout = 1000;
-  return WriteBuffer(gDevId, 0x01, 0x30, 0, 0, pBuff);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff);
 }
 
 int ExecUpdate() {
-  return WriteBuffer(gDevId, 0x01, 0x42, 0, 0, pBuff);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff);
 }
 
 int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return WriteBuffer(gDevId, 0x01, 0xFF, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf);
 }
 
 int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   gTimeout = 5000;
-  return ReadBuffer(gDevId, 0x01, 0x80, static_cast<long>(addr), len, buf);
+  return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf);
 }
 
 int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   gTimeout = 10000;
-  return WriteBuffer(gDevId, 0x07, 0xFE, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf);
 }
 
 int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   gTimeout = 10000;
-  return WriteBuffer(gDevId, 0x07, 0xF0, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf);
 }
 
 int DiscStop() {

@@ -72,34 +72,7 @@ void CopyText(char (&dst)[DstWidth], const char (&src)[SrcWidth]) {
   for (std::size_t i = 0; i < SrcWidth && src[i] != 0; ++i) dst[i] = src[i];
 }
 
-const std::vector<DefRow>* gOverride = nullptr;
-
-template <std::size_t Width>
-void PutText(char (&dst)[Width], const std::string& text) {
-  std::memcpy(dst, text.data(), text.size() < Width ? text.size() : Width);
-}
-
-int FillOverride(const std::vector<DefRow>& rows) {
-  int n = 0;
-  for (const DefRow& row : rows) {
-    if (n == kDefRows) break;
-    PutText(gFwFileA[n], row.file.substr(0, sizeof gFwFileA[n] - 1));
-    PutText(gOemStr[n], row.oem);
-    PutText(gVenderA[n], row.vendor);
-    PutText(gProductIdA[n], row.product);
-    PutText(gEnterKeyA[n], row.enter_key);
-    PutText(gRevisionA[n], row.revision);
-    PutText(gRefCpuA[n], row.ref_cpu);
-    gUpgTypeA[n] = row.upg_type;
-    gFwSizeA[n] = row.fw_size;
-    gModelA[n] = row.model;
-    gCautionA[n] = row.caution;
-    gRelDateA[n] = row.rel_date;
-    ++n;
-  }
-  gRefNum = n;
-  return n;
-}
+DefinitionFiller gFiller = nullptr;
 
 }  // namespace
 
@@ -107,15 +80,15 @@ void FormatReleaseFileName(char (&name)[128], std::uint16_t version) {
   std::snprintf(name, sizeof name, "R5508771.%03x", static_cast<unsigned>(version));
 }
 
-void SetDefinitionOverride(const std::vector<DefRow>* rows) {
-  gOverride = rows;
+void SetDefinitionFiller(DefinitionFiller fill) {
+  gFiller = fill;
 }
 
 int SetDefData() {
   ClearSelectedRow();
   ClearRows();
   gFwVer = 0x119;
-  if (gOverride != nullptr) return FillOverride(*gOverride);
+  if (gFiller != nullptr) return gFiller();
 
   FormatReleaseFileName(gFwFileA[0], gFwVer);
   std::memcpy(gOemStr[0], "GENERAL ", 8);

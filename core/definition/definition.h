@@ -7,8 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace kelvaro {
 
@@ -62,26 +60,13 @@ int SetDefData();
 // zero byte (at most the row's width) and the rest of the field is zeroed.
 void SelectDefRow(int row);
 
-// One row as a test or the emulator describes it, to replace the built-in
-// row. Texts longer than their field are cut to the field's width.
-struct DefRow {
-  std::string file;
-  std::string oem;
-  std::string vendor;
-  std::string product;
-  std::string enter_key;
-  std::string revision;
-  std::string ref_cpu;
-  int upg_type = 0;
-  std::int32_t fw_size = 0;
-  int model = 0;
-  int caution = 0;
-  std::uint32_t rel_date = 0;
-};
+// Fills the rows in place of the built-in one and returns the row count;
+// used by runs that describe another release (tests, the emulator).
+using DefinitionFiller = int (*)();
 
-// Makes SetDefData fill `rows` (at most kDefRows) instead of the built-in
-// row; nullptr goes back to the built-in row. The rows must outlive the run.
-void SetDefinitionOverride(const std::vector<DefRow>* rows);
+// Makes SetDefData clear the definition and call `fill` instead of filling the
+// built-in row; nullptr goes back to the built-in row.
+void SetDefinitionFiller(DefinitionFiller fill);
 
 // Puts the whole definition back to its program-start state (all zero).
 void ResetDefinition();

@@ -6,9 +6,11 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
 #include "core/dvdrom/hex_reader.h"
 #include "core/dvdrom/rom_transfer.h"
+#include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -16,10 +18,6 @@ namespace kelvaro {
 int gPatchLoaded = 0;
 
 namespace {
-
-constexpr int kMsgNoStartCharacter = 16;
-constexpr int kMsgFirmwareLoaded = 17;
-constexpr int kMsgPatchLoaded = 19;
 
 constexpr int kFirmwareLineLimit = 1023;
 constexpr int kPatchLineLimit = 255;
@@ -57,9 +55,8 @@ void ShowBadLine(const char* file, const HexResult& result, int line_limit) {
       return;
   }
   char line[224];
-  std::snprintf(line, sizeof line,
-                gDosEdition ? "\nLine %lu of %.12s: %s." : "\r\nLine %lu of %.12s: %s.",
-                result.line, file, reason);
+  std::snprintf(line, sizeof line, "%sLine %lu of %.12s: %s.", gHooks->NewLine(), result.line, file,
+                reason);
   PrintText(line);
 }
 
@@ -67,7 +64,7 @@ void ShowBadLine(const char* file, const HexResult& result, int line_limit) {
 int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
   const int cause = gAccess->OpenTextFile(name);
   if (cause != 0) {
-    if (gDosEdition) {
+    if (gHooks->NamesFileOnFailure()) {
       char line[64];
       std::snprintf(line, sizeof line, "\nFailed to open Firmware File (%.12s).", name);
       PrintText(line);
@@ -85,7 +82,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
     const int got = gAccess->ReadTextLine(line, line_limit + 2);
     if (got == kTextEnd) break;
     if (got < 0) {
-      if (gDosEdition) {
+      if (gHooks->NamesFileOnFailure()) {
         char message[64];
         std::snprintf(message, sizeof message, "\nFailed to read Firmware File (%.12s).", name);
         PrintText(message);
@@ -105,11 +102,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
 
   const HexResult& result = reader.result();
   if (result.status == HexStatus::kOk) return 0;
-  if (gDosEdition) {
-    PrintText("\r\nStart Charactor is not found.");
-  } else {
-    ShowMsgId(kMsgNoStartCharacter, kStyleConsole);
-  }
+  gHooks->Say(kMsgNoStartCharacter, kStyleConsole, "\r\nStart Charactor is not found.");
   ShowBadLine(name, result, line_limit);
   return -1;
 }
@@ -124,9 +117,10 @@ bool ImageSizeFits() {
          TransferEnd(size) <= gTextSize;
 }
 
-// 0xFF where no record writes: the DOS edition fills whole 4 KiB steps.
+// 0xFF where no record writes: an image in the work buffer is filled in
+// whole 4 KiB steps.
 void FillImage(std::uint32_t size) {
-  if (!gDosEdition) {
+  if (!gHooks->ImageInWorkBuffer()) {
     std::memset(pBuff, 0xFF, size);
     return;
   }
@@ -141,16 +135,12 @@ int LoadHexToBuf() {
   if (!ImageSizeFits()) return -1;
   const auto size = static_cast<std::uint32_t>(gFwSize);
   FillImage(size);
-  const int line_limit = gDosEdition ? kPatchLineLimit : kFirmwareLineLimit;
+  const int line_limit = gHooks->HexLineLimit();
   // Data may only land inside the image.
   if (ReadHexFile(gFwFile, line_limit, size) != 0) return -1;
-  if (gDosEdition) {
-    // The DOS edition's image stays where it was read: pText is pBuff.
-    PrintText("\r\nF/W file load success.");
-    return 0;
-  }
-  std::memcpy(pText, pBuff, size);
-  ShowMsgId(kMsgFirmwareLoaded, kStyleConsole);
+  // An image in the work buffer stays where it was read: pText is pBuff.
+  if (!gHooks->ImageInWorkBuffer()) std::memcpy(pText, pBuff, size);
+  gHooks->Say(kMsgFirmwareLoaded, kStyleConsole, "\r\nF/W file load success.");
   return 0;
 }
 

@@ -85,6 +85,9 @@ class HexTextReader {
   // The end of the file: reads the last line if it had no line end.
   const HexResult& Finish();
 
+  // As HexReader::RefuseLinearAddress.
+  void RefuseLinearAddress() { reader_.RefuseLinearAddress(); }
+
   const HexResult& result() const { return reader_.result(); }
 
  private:

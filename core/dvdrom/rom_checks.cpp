@@ -6,14 +6,16 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_signatures.h"
-#include "core/dvdrw/drive_state.h"
+#include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -22,14 +24,6 @@ unsigned char gRomModel[16];
 unsigned char gRomCpu[16];
 
 namespace {
-
-constexpr int kMsgNoDriveInfo = 0;
-constexpr int kMsgAlreadyLatest = 4;
-constexpr int kMsgInquiryFailed = 9;
-constexpr int kMsgBadFile = 40;
-constexpr int kMsgNotSupported = 49;
-constexpr int kMsgModelMismatch = 64;
-constexpr int kMsgCpuMismatch = 65;
 
 constexpr char kNotRecognised[] = "Not recognize   ";
 constexpr char kVendorWord[] = "QUORLEN ";
@@ -46,13 +40,10 @@ void Take(const unsigned char* model, const unsigned char* cpu) {
 int ReportRomError() {
   char line[48];
   if (GetErrInfo() == 0) {
-    std::snprintf(line, sizeof line,
-                  gDosEdition ? "\nError Code : %06lx" : "\r\nError Code : %06lx",
+    std::snprintf(line, sizeof line, "%sError Code : %06lx", gHooks->NewLine(),
                   static_cast<unsigned long>(gErr));
   } else {
-    std::snprintf(
-        line, sizeof line,
-        gDosEdition ? "\nRequest Sense Command Failed." : "\r\nRequest Sense Command Failed.");
+    std::snprintf(line, sizeof line, "%sRequest Sense Command Failed.", gHooks->NewLine());
   }
   PrintText(line);
   return -1;
@@ -108,20 +99,12 @@ int GetDrvInfRom() {
 int ChkDrvFirm2() {
   int result = Inquiry(gDevId, gInq);
   if (result != 0) {
-    if (gDosEdition) {
-      PrintText("\nInquiry command was failed.");
-    } else {
-      ShowMsgId(kMsgInquiryFailed, kStyleError);
-    }
+    gHooks->Say(kMsgInquiryFailed, kStyleError, "\nInquiry command was failed.");
     SetFwVer();
     return result;
   }
   if (GetDrvInfRom() != 0) {
-    if (gDosEdition) {
-      PrintText("\nFailed to get a drive information.");
-    } else {
-      ShowMsgId(kMsgNoDriveInfo, kStyleError);
-    }
+    gHooks->Say(kMsgNoDriveInfo, kStyleError, "\nFailed to get a drive information.");
     SetFwVer();
     return -1;
   }
@@ -133,11 +116,11 @@ int ChkDrvFirm2() {
 
 int ChkCurFirm2() {
   if (!Same(gVender, gInq + 8, 8) || !Same(gProductId, gInq + 16, 16)) {
-    ShowMsgId(kMsgNotSupported, kStyleConsole);
+    ShowMsgId(kMsgCurrentNotSupported, kStyleConsole);
     return -1;
   }
   if (DefinitionVersion() <= gVer) {
-    ShowMsgId(kMsgAlreadyLatest, kStyleConsole);
+    ShowMsgId(kMsgAlreadyLatestVersion, kStyleConsole);
     return 1;
   }
 
@@ -180,7 +163,7 @@ int ChkCurFirm2() {
   }
   if (!Same(pText + image_model_at, rom_model, image_length)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
-    if (gDosEdition && gModel != 9 && gModel != 11) {
+    if (gHooks->ShowsModelPair() && gModel != 9 && gModel != 11) {
       char line[48];
       std::snprintf(line, sizeof line, "\n%.16s : %.16s",
                     reinterpret_cast<const char*>(pText + image_model_at), gEnterKey);
@@ -189,7 +172,7 @@ int ChkCurFirm2() {
     return -1;
   }
   if (!Same(pText + image_cpu_at, rom_cpu, image_length)) {
-    ShowMsgId(kMsgBadFile, kStyleConsole);
+    ShowMsgId(kMsgBadFirmwareFile, kStyleConsole);
     return -1;
   }
   SetFwVer();

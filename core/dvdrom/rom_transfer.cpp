@@ -9,9 +9,11 @@
 #include "core/catalogue/catalogue_tables.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/sense_view.h"
 #include "core/definition/definition.h"
+#include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
-#include "core/dvdrw/drive_state.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
@@ -40,7 +42,7 @@ void WriteTrailer() {
                        offset < static_cast<long>(kPatchWindowEnd);
     if (!patch) trailer[i] = 0;
   }
-  if (!gDosEdition) std::memcpy(trailer, BlockTag(), kTagLength);
+  if (gHooks->TagsTrailer()) std::memcpy(trailer, BlockTag(), kTagLength);
 }
 
 // Full blocks can reach past the image and its trailer (up to 7FF0h bytes
@@ -56,7 +58,9 @@ void EraseBehindTrailer() {
 int ReportTransferFailure() {
   char line[48];
   if (RequestSense(gDevId, gSns) == 0) {
-    std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", gSns[2], gSns[12], gSns[13]);
+    const SenseView sense = ReadSense(gSns);
+    std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
+                  sense.ascq);
   } else {
     std::snprintf(line, sizeof line, "\nRequest Sense Command Failed.");
   }
@@ -192,7 +196,8 @@ int FwXfer() {
 }
 
 int FwUpdate() {
-  if (gDosEdition) {
+  if (!gHooks->CountsDownReflash()) {
+    // One command with a time-out long enough for the whole re-flash.
     gTimeout = 32000;
     const int result = ExecUpdate();
     gTimeout = 1000;
@@ -202,9 +207,9 @@ int FwUpdate() {
 }
 
 int RomVerify(long count) {
-  // The DOS edition's image fills the first 128 KiB of its one buffer; the
-  // ROM is read back behind it.
-  unsigned char* back = gDosEdition ? pBuff + 0x20000 : pBuff;
+  // An image in the work buffer fills its first 128 KiB; the ROM is read
+  // back behind it.
+  unsigned char* back = gHooks->ImageInWorkBuffer() ? pBuff + 0x20000 : pBuff;
   for (long offset = 0; offset < count; offset += kBlock) {
     const int result = RomXfer(static_cast<unsigned long>(offset), kBlock, back + offset);
     if (result != 0) return result;

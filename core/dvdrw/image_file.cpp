@@ -6,16 +6,13 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
 #include "core/dvdrw/image_values.h"
 #include "core/dvdrw/text_values.h"
 
 namespace kelvaro {
 namespace {
-
-constexpr int kMsgTooOld = 69;
-constexpr int kMsgBadKernelFile = 39;
-constexpr int kMsgBadNormalFile = 40;
 
 // The part's file name: the definition's, with the part digit for part 0.
 void PartFileName(int part, char (&name)[sizeof gFwFile]) {
@@ -85,7 +82,7 @@ int LoadBinToBuf(int part) {
     return -1;
   }
   if (ChkFwFile() != 0 || !PartLetterFits(part)) {
-    ShowMsgId(part == 0 ? kMsgBadKernelFile : kMsgBadNormalFile, kStyleError);
+    ShowMsgId(part == 0 ? kMsgBadKernelFile : kMsgBadFirmwareFile, kStyleError);
     return -1;
   }
   return 0;

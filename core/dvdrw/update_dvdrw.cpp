@@ -6,85 +6,57 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
-#include "core/catalogue/catalogue_tables.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
+#include "core/drive/drive_state.h"
+#include "core/drive/show_inq.h"
 #include "core/dvdrw/drive_checks.h"
-#include "core/dvdrw/drive_state.h"
 #include "core/dvdrw/image_file.h"
 #include "core/dvdrw/mode_switch.h"
+#include "core/dvdrw/model_table.h"
 #include "core/dvdrw/new_revision.h"
-#include "core/dvdrw/show_inq.h"
+#include "core/dvdrw/part_pieces.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr int kMsgLoadFailed = 11;
-constexpr int kMsgSuccess = 12;
-constexpr int kMsgCanceled = 33;
-constexpr int kMsgKernelPartFailed = 41;
-constexpr int kMsgNormalPartFailed = 42;
-constexpr int kMsgRebooting = 44;
-constexpr int kMsgOneWay = 46;
-constexpr int kMsgRetry = 47;
-constexpr int kMsgNowUpdating = 61;
-constexpr int kMsgPowerOffOnce = 70;
-constexpr int kMsgNotCorrectFirmware = 71;
-constexpr int kMsgKernelLoadFailed = 72;
-constexpr int kMsgConfirm = 82;
-
 constexpr int kResultStop = -1;
 constexpr int kResultSkip = 1;
 constexpr int kResultDeclined = 7;
 
-constexpr long kPiece = 0x8000;
+constexpr int kKernelPieces = static_cast<int>(kKernelPartSize / kPiece);
 
-// The Intel IDE driver on Windows 95/98/Me needs its own pauses and lines.
-bool IntelOnAspi() {
-  return gIntel != 0 && gIf == 1;
-}
-
-void PrintProgress(long offset) {
-  char line[48];
-  std::snprintf(line, sizeof line, "\rProcessing %d%%",
-                static_cast<int>(offset * 100 / static_cast<long>(gFwSize)));
-  PrintText(line);
-}
-
-// The line that closes a complete transfer, as a printf format.
-void PrintTransferComplete() {
-  const bool japanese = gCodePage == 932;
-  char line[160];
-  if (gModel >= 0x1005) {
-    const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
-    std::snprintf(line, sizeof line,
-                  format != nullptr ? format
-                                    : "\rProcessing 100%% --> Data transfer complete\r\nNow "
-                                      "internal re-flashing...");
-    PrintText(line);
-  } else {
-    const char* format = japanese ? JapaneseNamedText("transfer-complete") : nullptr;
-    std::snprintf(line, sizeof line,
-                  format != nullptr ? format : "\rProcessing 100%% --> Complete");
-    PrintText(line);
-    ShowMsgId(kMsgRebooting, kStyleConsole);
-  }
-}
+// The lines of an edition that words the part failures itself.
+constexpr char kNormalLoadFailed[] = "\nFailed to load binary normal file.";
+const char* const kKernelLoadFailed[kKernelPieces] = {
+    "\nFailed to load binary kernel file.",
+    "\nFailed to load binary kernel file.(offset = 08000h)",
+    "\nFailed to load binary kernel file.(offset = 10000h)",
+    "\nFailed to load binary kernel file.(offset = 18000h)",
+};
+const char* const kKernelSendFailed[kKernelPieces] = {
+    "\nFailed to update. (offset = 00000h)",
+    "\nFailed to update. (offset = 08000h)",
+    "\nFailed to update. (offset = 10000h)",
+    "\nFailed to update. (offset = 18000h)",
+};
 
 // The kernel part's file checks (open, read, length, date, OEM mark and part
 // letter) before the drive is switched into its kernel: a missing or bad file
 // found only after the switch would leave the drive in its flashing mode. The
 // normal part is loaded again afterwards, for the checks and the transfer.
 int PrecheckKernelPart() {
-  if (LoadBinToBuf(0) != 0) {
-    ShowMsgId(kMsgKernelLoadFailed, kStyleConsole);
+  if (LoadPartHead(0) != 0) {
+    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[0]);
     return kResultStop;
   }
-  if (LoadBinToBuf(1) != 0) {
-    ShowMsgId(kMsgLoadFailed, kStyleConsole);
+  if (LoadPartHead(1) != 0) {
+    gHooks->Say(kMsgLoadFailed, kStyleConsole, kNormalLoadFailed);
     return kResultStop;
   }
   return 0;
@@ -92,19 +64,27 @@ int PrecheckKernelPart() {
 
 // Sends the kernel part: its first 128 KiB in four pieces.
 int SendKernelPart() {
-  if (LoadBinToBuf(0) != 0) {
-    ShowMsgId(kMsgKernelLoadFailed, kStyleConsole);
+  if (LoadPartHead(0) != 0) {
+    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[0]);
     return kResultStop;
   }
   if (ChkKrnlVer() != 0) return kResultStop;
-  for (long offset = 0; offset < kKernelPartSize; offset += kPiece) {
-    if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, pText + offset) != 0) {
-      ShowMsgId(kMsgKernelPartFailed, kStyleError);
+  for (int i = 0; i < kKernelPieces; ++i) {
+    const long offset = i * kPiece;
+    // The first piece is the one the head load left in the buffer.
+    unsigned char* piece = i == 0 ? pText : PartPiece(0, offset, kPiece);
+    if (piece == nullptr) {
+      gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[i]);
+      return kResultStop;
+    }
+    if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece) != 0) {
+      gHooks->Say(kMsgKernelPartFailed, kStyleError, kKernelSendFailed[i]);
       return kResultStop;
     }
   }
   WaitTime(2000);
-  if (LoadBinToBuf(1) != 0) {
+  // A normal part loaded whole had its place taken by the kernel part.
+  if (!gHooks->ImageInWorkBuffer() && LoadBinToBuf(1) != 0) {
     ShowMsgId(kMsgLoadFailed, kStyleConsole);
     return kResultStop;
   }
@@ -122,12 +102,21 @@ bool SendNormalPart() {
       PrintText("\rProcessing 100%");
       ShowMsgId(kMsgRebooting, kStyleConsole);
     } else {
-      PrintProgress(offset);
+      gHooks->ShowProgress(offset * 100 / static_cast<long>(gFwSize));
     }
     piece = gFwSize - offset < kPiece ? gFwSize - offset : kPiece;
+    char line[64];
+    unsigned char* data = PartPiece(1, offset, piece);
+    if (data == nullptr) {
+      std::snprintf(line, sizeof line, "\nFailed to load binary normal file (offset=%06lxh).",
+                    offset);
+      gHooks->Say(kMsgLoadFailed, kStyleError, line);
+      return false;
+    }
     if (DownloadNormal(static_cast<unsigned long>(offset), static_cast<unsigned short>(piece),
-                       pText + offset) != 0) {
-      ShowMsgId(kMsgNormalPartFailed, kStyleError);
+                       data) != 0) {
+      std::snprintf(line, sizeof line, "\nFailed to update. (offset = %06lx)", offset);
+      gHooks->Say(kMsgNormalPartFailed, kStyleError, line);
       return false;
     }
     offset += piece;
@@ -138,8 +127,8 @@ bool SendNormalPart() {
 // Everything before the drive is touched: the checks and the questions.
 // 0 to go on, else the procedure's result.
 int CheckAndAsk() {
-  if (LoadBinToBuf(1) != 0) {
-    ShowMsgId(kMsgLoadFailed, kStyleError);
+  if (LoadPartHead(1) != 0) {
+    gHooks->Say(kMsgLoadFailed, kStyleError, kNormalLoadFailed);
     return kResultStop;
   }
   if (ShowInq(0) != 0) return kResultStop;
@@ -150,8 +139,9 @@ int CheckAndAsk() {
   PrintText(line);
 
   if (ChkCurFirm(1) != 0) return kResultSkip;
-  if (gCaution != 0) {
-    if (gModel == 0x1006 && gVer < 0x23) {
+  // A one-way update is asked about where questions can be asked.
+  if (gCaution != 0 && gHooks->AsksQuestions()) {
+    if (DvdrwModelOf(gModel).power_off_below_023 && gVer < 0x23) {
       ShowMsgId(kMsgPowerOffOnce, kStyleInfo);
     } else if (ShowMsgId(kMsgOneWay, kStyleYesNo) == kAnswerNo) {
       ShowMsgId(kMsgCanceled, kStyleWarning);
@@ -177,8 +167,8 @@ int CheckAndAsk() {
 }  // namespace
 
 int UpdateDvdrw() {
-  if (gDosEdition) return UpdateDvdrwDos();
   if (ChkDrvFirm() == -1) return kResultSkip;
+  gHooks->ShowChosenFile();
 
   for (;;) {
     gKernel = 0;
@@ -194,8 +184,11 @@ int UpdateDvdrw() {
     if (gUpgType == 0 && SendKernelPart() != 0) return kResultStop;
 
     const bool complete = SendNormalPart();
+    // Without a question there is no retry: an incomplete transfer ends here.
+    if (!complete && !gHooks->AsksQuestions()) return kResultStop;
     if (complete) {
-      if (!IntelOnAspi()) PrintTransferComplete();
+      if (!IntelOnAspi())
+        gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
       SwitchBackAndWait();
     }
 
@@ -217,6 +210,11 @@ int UpdateDvdrw() {
     if (IntelOnAspi() && complete) {
       MoveToNrmlModeRW(gModel);
       WaitTime(5000);
+    }
+    if (!gHooks->AsksQuestions()) {
+      gHooks->Say(kMsgRetry, kStyleYesNo,
+                  "\nThe drive is still in its kernel mode: the firmware was not updated.");
+      return kResultStop;
     }
     if (ShowMsgId(kMsgRetry, kStyleYesNo) == kAnswerNo) return kResultStop;
   }

@@ -7,7 +7,6 @@ int gDevn = 0;
 int gDevId = 0;
 int gComplete = 0;
 int gCodePage = 0;
-int gDosEdition = 0;
 
 void ResetRunState() {
   gAllAuto = 1;
@@ -15,7 +14,6 @@ void ResetRunState() {
   gDevId = 0;
   gComplete = 0;
   gCodePage = 0;
-  gDosEdition = 0;
 }
 
 }  // namespace kelvaro

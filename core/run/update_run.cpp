@@ -4,10 +4,12 @@
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"
 #include "core/dvdrom/update_dvdrom.h"
 #include "core/dvdrw/update_dvdrw.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
@@ -16,15 +18,6 @@ namespace {
 
 constexpr int kPauseAfterUpdateMs = 2000;
 constexpr int kResultStopRun = -1;
-
-// Messages of the run.
-constexpr int kMsgNoTarget = 28;
-constexpr int kMsgUpdateAll = 31;
-constexpr int kMsgStartDevice = 34;
-constexpr int kMsgAllUpdated = 35;
-constexpr int kMsgTerminated = 36;
-constexpr int kMsgSomeUpdated = 58;
-constexpr int kMsgNotOnWin9x = 63;
 
 // The release's version as a DVD-ROM row states it: "1.07" gives 0x107,
 // "0000" gives 0.
@@ -73,7 +66,8 @@ int RunUpdate() {
   PrintBanner();
   gCodePage = gAccess->GetOemCodePage();
   SetDefData();
-  InitCmdApi();  // a transport that did not start finds no drive below
+  // A transport that did not start finds no drive below.
+  if (InitCmdApi() == kInitEndsRun) return 1;
 
   if (EnumDevice() == 0) {
     ShowMsgId(kMsgNoTarget, kStyleInfo);
@@ -81,10 +75,13 @@ int RunUpdate() {
     return 1;
   }
 
-  if (gDevn > 1) {
-    if (ShowMsgId(kMsgUpdateAll, kStyleYesNo) == kAnswerNo) gAllAuto = 0;
-  } else {
-    gAllAuto = 0;
+  // Without questions every drive is updated without one.
+  if (gHooks->AsksQuestions()) {
+    if (gDevn > 1) {
+      if (ShowMsgId(kMsgUpdateAll, kStyleYesNo) == kAnswerNo) gAllAuto = 0;
+    } else {
+      gAllAuto = 0;
+    }
   }
 
   if (RefusedOnWin9x()) {
@@ -95,20 +92,22 @@ int RunUpdate() {
 
   gComplete = 0;
   for (int i = 0; i < gDevn; ++i) {
-    gDevId = i;
-    ShowMsgId(kMsgStartDevice, kStyleConsole);
+    gDevId = gHooks->DriveAt(i);
+    gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
     const int result = UpdateCurrentDrive();
     if (result == 0) {
       ++gComplete;
       WaitTime(kPauseAfterUpdateMs);
     } else if (result == kResultStopRun) {
-      ShowMsgId(kMsgTerminated, kStyleWarning);
+      if (gHooks->ReportsRunOutcome()) ShowMsgId(kMsgTerminated, kStyleWarning);
       EndCmdApi();
       return 1;
     }
   }
 
-  if (gComplete == gDevn) {
+  if (!gHooks->ReportsRunOutcome()) {
+    // Nothing to sum up.
+  } else if (gComplete == gDevn) {
     ShowMsgId(kMsgAllUpdated, kStyleInfo);
   } else if (gComplete > 0) {
     ShowMsgId(kMsgSomeUpdated, kStyleInfo);

@@ -4,9 +4,10 @@
 
 namespace kelvaro {
 
-// The Win32 edition's main. gAccess must be set. Returns the exit code:
-// 0 when the drive loop ran to its end, 1 when no target was found or an
-// update procedure stopped the run.
+// The program's main in either edition. gAccess and gHooks must be set.
+// Returns the exit code: 0 when the drive loop ran to its end, 1 when the
+// access layer could not start, no target was found or an update procedure
+// stopped the run.
 int RunUpdate();
 
 // The banner line, printed before the language is chosen.

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/command/vendor_buffers.h"
 #include "emu/drives/inquiry_data.h"
 
 namespace kelvaro::emu {
 namespace {
 
-constexpr std::uint8_t kRomMode = 1;
-constexpr std::uint8_t kReadRomBufferId = 0x80;
-constexpr std::uint8_t kEnterUpdateBufferId = 0x30;
-constexpr std::uint8_t kBlockBufferId = 0xFF;
-constexpr std::uint8_t kReflashBufferId = 0x42;
 constexpr std::uint8_t kErased = 0xFF;
 
 }  // namespace
@@ -39,7 +35,7 @@ CommandReply DvdromDrive::Run(const Command& c) {
 }
 
 CommandReply DvdromDrive::ReadBuffer(const Command& c) {
-  if (c.BufferMode() != kRomMode || c.BufferId() != kReadRomBufferId) {
+  if (c.BufferMode() != kBufModeRom || c.BufferId() != kBufIdRomImage) {
     return CheckCondition(kInvalidField);
   }
   // Only what the host asked for is built; past the ROM's end the bus reads
@@ -52,16 +48,16 @@ CommandReply DvdromDrive::ReadBuffer(const Command& c) {
 }
 
 CommandReply DvdromDrive::WriteBuffer(const Command& c) {
-  if (c.BufferMode() != kRomMode) return CheckCondition(kInvalidField);
+  if (c.BufferMode() != kBufModeRom) return CheckCondition(kInvalidField);
   switch (c.BufferId()) {
-    case kEnterUpdateBufferId:
+    case kBufIdEnterUpdate:
       EnterUpdateMode();
       return Good();
-    case kBlockBufferId:
+    case kBufIdBlock:
       if (!update_mode_) return CheckCondition(kSequenceError);
       StoreBlock(c.BufferOffset(), c.data, c.OutLength());
       return Good();
-    case kReflashBufferId: {
+    case kBufIdReflash: {
       if (!update_mode_) return CheckCondition(kSequenceError);
       Reflash();
       CommandReply reply = Good();

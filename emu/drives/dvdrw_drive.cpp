@@ -2,19 +2,13 @@
 
 #include <array>
 
+#include "core/command/vendor_buffers.h"
 #include "emu/drives/inquiry_data.h"
 
 namespace kelvaro::emu {
 namespace {
 
-constexpr std::uint8_t kInfoBufferId = 0xF1;
 constexpr std::size_t kInfoBlockSize = 0x30;
-constexpr std::uint8_t kNormalPartBufferId = 0xF0;
-constexpr std::uint8_t kKernelPartBufferId = 0xFE;
-constexpr std::uint8_t kControlBufferId = 0xFF;
-constexpr std::uint8_t kModeEnterKernel = 4;
-constexpr std::uint8_t kModeReflash = 5;
-constexpr std::uint8_t kModePiece = 7;
 constexpr std::uint8_t kRpcStateFormat = 8;
 constexpr std::uint32_t kKernelPartSize = 0x20000;
 
@@ -35,8 +29,8 @@ void PutText(std::array<std::uint8_t, N>& block, std::size_t at, const std::stri
 }
 
 bool IsPiece(const Command& c) {
-  return c.Opcode() == kOpWriteBuffer && c.BufferMode() == kModePiece &&
-         (c.BufferId() == kNormalPartBufferId || c.BufferId() == kKernelPartBufferId);
+  return c.Opcode() == kOpWriteBuffer && c.BufferMode() == kBufModePiece &&
+         (c.BufferId() == kBufIdNormalPart || c.BufferId() == kBufIdKernelPart);
 }
 
 }  // namespace
@@ -96,7 +90,8 @@ CommandReply DvdrwDrive::StartStopUnit(const Command& c) {
 }
 
 CommandReply DvdrwDrive::ReadBuffer(const Command& c) {
-  if (c.BufferMode() != 2 || c.BufferId() != kInfoBufferId) return CheckCondition(kInvalidField);
+  if (c.BufferMode() != kBufModeDriveInfo || c.BufferId() != kBufIdDriveInfo)
+    return CheckCondition(kInvalidField);
   std::array<std::uint8_t, kInfoBlockSize> block{};
   PutText(block, 0x10, config_.hw);
   PutText(block, 0x18, config_.kernel_oem);
@@ -114,19 +109,19 @@ CommandReply DvdrwDrive::ReportKey(const Command& c) {
 
 CommandReply DvdrwDrive::WriteBuffer(const Command& c) {
   switch (c.BufferMode()) {
-    case kModeEnterKernel:
-      if (c.BufferId() != kControlBufferId) return CheckCondition(kInvalidField);
+    case kBufModeEnterKernel:
+      if (c.BufferId() != kBufIdControl) return CheckCondition(kInvalidField);
       EnterKernel();
       return Good();
-    case kModeReflash:
-      if (c.BufferId() != kControlBufferId) return CheckCondition(kInvalidField);
+    case kBufModeReflash:
+      if (c.BufferId() != kBufIdControl) return CheckCondition(kInvalidField);
       if (!kernel_) return CheckCondition(kSequenceError);
       Reflash();
       return Good();
-    case kModePiece: {
+    case kBufModePiece: {
       if (!IsPiece(c)) return CheckCondition(kInvalidField);
       if (!kernel_) return CheckCondition(kSequenceError);
-      StagedPart& part = c.BufferId() == kNormalPartBufferId ? normal_part_ : kernel_part_;
+      StagedPart& part = c.BufferId() == kBufIdNormalPart ? normal_part_ : kernel_part_;
       part.Store(c.BufferOffset(), c.data, c.OutLength());
       return Good();
     }

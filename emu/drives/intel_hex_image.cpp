@@ -42,7 +42,7 @@ std::optional<Bytes> DecodeRecord(const Bytes& text, std::size_t begin, std::siz
 
 }  // namespace
 
-Bytes ReadIntelHex(const Bytes& text) {
+Bytes ReadRomHexLeniently(const Bytes& text) {
   Bytes image;
   std::uint64_t base = 0;
   for (std::size_t begin = 0; begin < text.size();) {

@@ -8,9 +8,10 @@
 namespace kelvaro::emu {
 
 // The image `text` describes: as long as its highest address, bytes no record
-// covers are FFh (erased flash). Lines that are not well-formed records (bad
-// hex, wrong length or checksum) are passed over; reading ends at the end
-// record.
-Bytes ReadIntelHex(const Bytes& text);
+// covers are FFh (erased flash). Lenient, as a drive's own ROM needs no
+// judging: lines that are not well-formed records (bad hex, wrong length or
+// checksum) are passed over, type 04 is followed, and reading ends at the end
+// record. The updater's strict reader is kelvaro::ReadIntelHex.
+Bytes ReadRomHexLeniently(const Bytes& text);
 
 }  // namespace kelvaro::emu

@@ -30,7 +30,7 @@ Bytes InitialRom(const DriveSpec& config, const std::map<std::string, Bytes>& fi
   if (config.rom) {
     const auto file = files.find(*config.rom);
     if (file != files.end())
-      rom = HasHexExtension(*config.rom) ? ReadIntelHex(file->second) : file->second;
+      rom = HasHexExtension(*config.rom) ? ReadRomHexLeniently(file->second) : file->second;
   }
   if (config.rom_size) rom.resize(*config.rom_size, 0xFF);
   return rom;

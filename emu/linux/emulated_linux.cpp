@@ -57,6 +57,7 @@ EmulatedLinux::EmulatedLinux(const Scenario& scenario, VirtualClock& clock, RunR
 
 void EmulatedLinux::WriteStdout(const char* bytes, std::size_t length) {
   record_.console.append(bytes, length);
+  if (listener_ != nullptr) listener_->Console(bytes, length);
 }
 
 const char* EmulatedLinux::GetEnv(const char* name) {

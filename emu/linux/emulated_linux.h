@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "emu/console_listener.h"
 #include "emu/drive_set.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
@@ -34,6 +35,8 @@ class EmulatedLinux final : public linux_edition::LinuxApi {
   std::uint64_t MonotonicMs() override;
   void SleepMs(std::uint32_t ms) override;
 
+  void set_listener(ConsoleListener* listener) { listener_ = listener; }
+
   // Descriptors the program still holds.
   std::size_t open_descriptors() const { return objects_.size(); }
 
@@ -55,6 +58,7 @@ class EmulatedLinux final : public linux_edition::LinuxApi {
   std::map<int, Object> objects_;
   int next_fd_ = 3;
   std::size_t next_answer_ = 0;
+  ConsoleListener* listener_ = nullptr;
 };
 
 }  // namespace kelvaro::emu

@@ -293,11 +293,27 @@ CommandReply AtapiDevice::Run(DataDir dir, std::uint8_t* data, std::uint32_t len
   return reply;
 }
 
+namespace {
+
+std::uint32_t TimeoutOfThisProcess() {
+  return kelvaro::gTimeout;
+}
+ProgramTimeout gTimeoutSource = TimeoutOfThisProcess;
+
+}  // namespace
+
+void SetProgramTimeoutSource(ProgramTimeout source) {
+  gTimeoutSource = source != nullptr ? source : TimeoutOfThisProcess;
+}
+std::uint32_t ProgramTimeoutNow() {
+  return gTimeoutSource();
+}
+
 void AtapiDevice::PacketReceived() {
   const PacketTransfer transfer = TransferOf(packet_);
   // The time-out the program gave this command, as it stood when the packet
   // went out.
-  timeout_ms_ = kelvaro::gTimeout;
+  timeout_ms_ = ProgramTimeoutNow();
   packet_ms_ = clock_.now();
   dir_ = transfer.dir;
   done_ = 0;

@@ -17,6 +17,14 @@
 
 namespace kelvaro::emu {
 
+// Where a drive reads the time-out the program gave a command (its gTimeout)
+// when the packet arrives: the program in this process unless a runner of a
+// real DOS program, whose gTimeout lies in that program's memory, says
+// otherwise (nullptr: back to this process).
+using ProgramTimeout = std::uint32_t (*)();
+void SetProgramTimeoutSource(ProgramTimeout source);
+std::uint32_t ProgramTimeoutNow();
+
 // Status register bits.
 inline constexpr std::uint8_t kAtaBsy = 0x80;
 inline constexpr std::uint8_t kAtaDrdy = 0x40;

@@ -244,7 +244,9 @@ void EmulatedPc::SetVector(int number, dos::InterruptHandler handler) {
 }
 
 void EmulatedPc::WriteStdout(const char* bytes, std::size_t length) {
-  if (bytes != nullptr) record_.console.append(bytes, length);
+  if (bytes == nullptr) return;
+  record_.console.append(bytes, length);
+  if (listener_ != nullptr) listener_->Console(bytes, length);
 }
 
 bool EmulatedPc::IdeInterruptPending(int position) {
@@ -271,6 +273,7 @@ void EmulatedPc::Finish() {
   pc.int8_restored = vectors_[kTimerVector] == &EmulatedPc::BiosTimer;
   pc.fast_timer_ticks = fast_timer_ticks_;
   pc.far_alloc_peak = heap_.peak();
+  pc.stray_eois = pic_.stray_eois();
   record_.pc = pc;
   record_.handles_at_exit = files_.open_count();
   record_.memory_blocks_at_exit = heap_.blocks();

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "dos/pc_hardware.h"
+#include "emu/console_listener.h"
 #include "emu/drive_set.h"
 #include "emu/pc/dos_files.h"
 #include "emu/pc/far_heap.h"
@@ -99,6 +100,7 @@ class EmulatedPc final : public dos::PcHardware {
   bool IdeInterruptPending(int position);
   // Data port accesses no drive asked for, over all positions.
   std::uint64_t stray_data_accesses() const;
+  void set_listener(ConsoleListener* listener) { listener_ = listener; }
 
   // The run has gone on for longer than any update can take: Idle() stops it.
   static constexpr std::uint64_t kLongestRunUs = 24ull * 3600 * 1000000;
@@ -117,6 +119,7 @@ class EmulatedPc final : public dos::PcHardware {
 
   VirtualClock& clock_;
   RunRecord& record_;
+  ConsoleListener* listener_ = nullptr;
   IdeChannel primary_;
   IdeChannel secondary_;
   IntervalTimer timer_;

@@ -12,6 +12,7 @@ constexpr std::uint8_t kOcw3 = 0x08;
 
 void InterruptController::WriteCommand(std::uint8_t value) {
   if (value == kEndOfInterrupt || value == kEndOfIrq0) {
+    if (!in_service_) ++stray_eois_;
     in_service_ = false;
     return;
   }

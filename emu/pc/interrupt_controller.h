@@ -29,12 +29,17 @@ class InterruptController {
   // Whether a tick would reach the processor were it requested now.
   bool TimerCanArrive() const { return (mask_ & 1) == 0 && !in_service_; }
   bool timer_in_service() const { return in_service_; }
+  // End-of-interrupt commands that found no interrupt in service. On a real
+  // PC such a command ends whatever other interrupt is in service, so a
+  // handler that sends two for one interrupt is at fault.
+  std::uint64_t stray_eois() const { return stray_eois_; }
 
  private:
   std::uint8_t mask_ = kBiosMask;
   bool requested_ = false;
   bool in_service_ = false;
   bool read_in_service_ = false;
+  std::uint64_t stray_eois_ = 0;
 };
 
 }  // namespace kelvaro::emu

@@ -113,6 +113,12 @@ std::unique_ptr<DriveModel> ReplayState::Wrap(std::string at, std::unique_ptr<Dr
   return std::make_unique<ReplayDrive>(*this, std::move(at), std::move(model));
 }
 
+DriveFactory ReplayState::Factory() {
+  return [this](const DriveSpec& spec, const std::map<std::string, Bytes>& files) {
+    return Wrap(spec.at.text, MakeDrive(spec, files));
+  };
+}
+
 const TraceEntry* ReplayState::Next() {
   while (next_ < trace_.commands.size() && trace_.commands[next_].status == "refused") ++next_;
   if (next_ >= trace_.commands.size()) return nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "emu/drive_set.h"
 #include "emu/drives/drive_model.h"
 #include "emu/replay/command_trace_file.h"
 
@@ -25,6 +26,8 @@ class ReplayState {
   // A drive at `at` that answers as the trace recorded, over the scenario's
   // own model of it (for long data recorded only by its SHA-256).
   std::unique_ptr<DriveModel> Wrap(std::string at, std::unique_ptr<DriveModel> model);
+  // The scenario's drives, each wrapped so.
+  DriveFactory Factory();
 
   const std::optional<ReplayDifference>& difference() const { return difference_; }
   // Recorded commands that the run did not send.

@@ -115,7 +115,8 @@ std::string ReportJson(const RunRecord& record) {
                         {"timer_mode", record.pc->timer_mode},
                         {"int8_restored", record.pc->int8_restored},
                         {"fast_timer_ticks", record.pc->fast_timer_ticks},
-                        {"far_alloc_peak", record.pc->far_alloc_peak}};
+                        {"far_alloc_peak", record.pc->far_alloc_peak},
+                        {"stray_eois", record.pc->stray_eois}};
   }
   if (record.aborted) report["aborted"] = *record.aborted;
   return report.dump(2) + "\n";

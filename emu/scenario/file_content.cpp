@@ -54,42 +54,65 @@ Bytes MakeImage(std::uint32_t size, std::uint32_t seed,
 
 namespace {
 
-void AppendRecord(std::string& text, unsigned count, unsigned address, unsigned type,
+constexpr std::size_t kSegment = 0x10000;
+constexpr std::size_t kRecordFrame = 13;  // ':', count, address, type, checksum, CR LF
+
+void AppendByte(Bytes& text, unsigned value, unsigned& sum) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  text.push_back(static_cast<std::uint8_t>(kDigits[(value >> 4) & 0xF]));
+  text.push_back(static_cast<std::uint8_t>(kDigits[value & 0xF]));
+  sum += value;
+}
+
+void AppendRecord(Bytes& text, unsigned count, unsigned address, unsigned type,
                   const std::uint8_t* data) {
-  char field[16];
-  std::snprintf(field, sizeof field, ":%02X%04X%02X", count, address & 0xFFFF, type);
-  text += field;
-  unsigned sum = count + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
-  for (unsigned i = 0; i < count; ++i) {
-    std::snprintf(field, sizeof field, "%02X", data[i]);
-    text += field;
-    sum += data[i];
-  }
-  std::snprintf(field, sizeof field, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-  text += field;
+  unsigned sum = 0;
+  text.push_back(':');
+  AppendByte(text, count, sum);
+  AppendByte(text, (address >> 8) & 0xFF, sum);
+  AppendByte(text, address & 0xFF, sum);
+  AppendByte(text, type, sum);
+  for (unsigned i = 0; i < count; ++i) AppendByte(text, data[i], sum);
+  unsigned ignored = 0;
+  AppendByte(text, (0x100 - (sum & 0xFF)) & 0xFF, ignored);
+  text.push_back('\r');
+  text.push_back('\n');
 }
 
 }  // namespace
 
+std::uint64_t IntelHexSize(std::uint64_t image_size, int record_bytes) {
+  const auto step = static_cast<std::uint64_t>(record_bytes);
+  std::uint64_t size = kRecordFrame;  // the end record
+  for (std::uint64_t offset = 0; offset < image_size; offset += kSegment) {
+    const std::uint64_t in_segment = std::min<std::uint64_t>(kSegment, image_size - offset);
+    const std::uint64_t records = (in_segment + step - 1) / step;
+    size += kRecordFrame + 4;  // the type 02 record
+    size += records * kRecordFrame + in_segment * 2;
+  }
+  return size;
+}
+
 Bytes MakeIntelHex(const Bytes& image, int record_bytes) {
-  std::string text;
+  Bytes text;
+  text.reserve(static_cast<std::size_t>(IntelHexSize(image.size(), record_bytes)));
   const std::size_t step = static_cast<std::size_t>(record_bytes);
   for (std::size_t offset = 0; offset < image.size();) {
-    if (offset % 0x10000 == 0) {
+    if (offset % kSegment == 0) {
       const auto segment = static_cast<unsigned>(offset >> 4);
       const std::uint8_t value[2] = {static_cast<std::uint8_t>(segment >> 8),
                                      static_cast<std::uint8_t>(segment & 0xFF)};
       AppendRecord(text, 2, 0, 2, value);
     }
     // A record never crosses a 64 KiB segment.
-    const std::size_t segment_end = (offset / 0x10000 + 1) * 0x10000;
+    const std::size_t segment_end = (offset / kSegment + 1) * kSegment;
     const std::size_t n = std::min({step, image.size() - offset, segment_end - offset});
     AppendRecord(text, static_cast<unsigned>(n), static_cast<unsigned>(offset & 0xFFFF), 0,
                  image.data() + offset);
     offset += n;
   }
   AppendRecord(text, 0, 0, 1, nullptr);
-  return Bytes(text.begin(), text.end());
+  return text;
 }
 
 bool DecodeBase64(const std::string& text, Bytes& out) {

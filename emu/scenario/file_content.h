@@ -36,6 +36,10 @@ Bytes MakeDvdrwPart(const DvdrwPartSpec& spec);
 Bytes MakeImage(std::uint32_t size, std::uint32_t seed,
                 const std::map<std::uint32_t, Bytes>& fields);
 
+// The length of the text MakeIntelHex gives for an image of `image_size`
+// bytes, known before any of it is made.
+std::uint64_t IntelHexSize(std::uint64_t image_size, int record_bytes);
+
 // The Intel HEX text of `image`: records of `record_bytes` data bytes, a type
 // 02 record before each 64 KiB segment, an end record, CR LF line ends.
 Bytes MakeIntelHex(const Bytes& image, int record_bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 
 namespace kelvaro::emu {
 
@@ -123,8 +124,15 @@ struct Scenario {
   std::optional<std::vector<DefRow>> definition;
   bool dos_alloc_fails = false;
   int global_alloc_fails = 0;  // the n-th GlobalAlloc of the run fails; 0 none
+  // The program runs without administrator rights (Windows Vista and later):
+  // a drive letter's device does not open for reading or writing.
+  bool not_administrator = false;
+  std::string comment;  // the author's note; the run ignores it
+  // Slips in the scenario that do not stop it from running, such as a key
+  // given twice in one object (the last one counts).
+  std::vector<std::string> warnings;
   LinuxSpec linux_pc;
-  std::vector<std::string> args;  // the program's command line (Linux edition)
+  std::vector<std::string> args;  // the program's command line
 };
 
 }  // namespace kelvaro::emu

@@ -17,4 +17,10 @@ class ScenarioError : public std::runtime_error {
   std::string field_;
 };
 
+// The scenario itself could not be read; the message names the file.
+class ScenarioReadError : public ScenarioError {
+ public:
+  explicit ScenarioReadError(const std::string& why) : ScenarioError("", why) {}
+};
+
 }  // namespace kelvaro::emu

@@ -1,14 +1,16 @@
 #include "emu/scenario/scenario_parser.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+#include <vector>
 
 #include "core/dvdrom/rom_signatures.h"
+#include "emu/host/bounded_read.h"
 #include "emu/scenario/file_content.h"
 #include "emu/scenario/scenario_error.h"
 #include "linux/options.h"
@@ -18,7 +20,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::uint64_t kMaxFileSize = 64u << 20;  // generated files stay below 64 MiB
+// Bounds on what a scenario makes the tool read and hold, so that a mistyped
+// size or a path to a device ends in a clear error, not in a machine out of
+// memory.
+constexpr std::uint64_t kMaxFileSize = 64u << 20;     // each file, read or made
+constexpr std::uint64_t kMaxFilesTotal = 256u << 20;  // all files and drive ROMs together
+constexpr std::size_t kMaxScenarioSize = 16u << 20;   // the scenario file itself
+constexpr std::uint32_t kDefaultRomSize = 0x20000;
 
 // A JSON value and the path that names it in error messages.
 struct Node {
@@ -188,10 +196,14 @@ Bytes ParseImageOf(const Node& n, bool hex) {
   const std::uint32_t seed = n.Has("seed") ? U32(n.Member("seed")) : 1;
   std::map<std::uint32_t, Bytes> fields;
   if (n.Has("fields")) fields = ParseFields(n.Member("fields"), size);
-  Bytes image = MakeImage(size, seed, fields);
-  if (!hex) return image;
+  if (!hex) return MakeImage(size, seed, fields);
   const int record_bytes = n.Has("record_bytes") ? Int(n.Member("record_bytes"), 1, 255) : 16;
-  return MakeIntelHex(image, record_bytes);
+  const std::uint64_t text_size = IntelHexSize(size, record_bytes);
+  if (text_size > kMaxFileSize) {
+    n.Fail("makes a HEX text of " + std::to_string(text_size) + " bytes; a file may hold " +
+           host::SizeText(kMaxFileSize));
+  }
+  return MakeIntelHex(MakeImage(size, seed, fields), record_bytes);
 }
 
 Bytes ParseDvdrwPart(const Node& n) {
@@ -214,9 +226,12 @@ Bytes ParseDvdrwPart(const Node& n) {
 Bytes ReadHostFile(const Node& n, const std::string& base_dir) {
   const std::string name = n.String();
   const std::string path = !name.empty() && name[0] == '/' ? name : base_dir + "/" + name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) n.Fail("cannot read \"" + path + "\"");
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  Bytes bytes;
+  std::string why;
+  if (!host::ReadBoundedFile(path, kMaxFileSize, bytes, why)) {
+    n.Fail("cannot read \"" + path + "\": " + why);
+  }
+  return bytes;
 }
 
 Bytes ParseFileContent(const Node& n, const std::string& base_dir) {
@@ -541,21 +556,87 @@ DefRow ParseDefRow(const Node& n) {
   return row;
 }
 
+// Notes each key that an object of the JSON text holds twice. JSON itself
+// allows it and the last value wins, which hides a slip of the author's.
+struct DuplicateKeys {
+  struct Level {
+    bool array = false;
+    std::string path;
+    std::set<std::string> keys;
+    std::string last_key;
+  };
+  std::vector<Level> levels;
+  std::vector<std::string> found;
+
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        levels.push_back({event == Json::parse_event_t::array_start, ChildPath(), {}, {}});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!levels.empty()) levels.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!levels.empty() && parsed.is_string()) {
+          Level& level = levels.back();
+          level.last_key = parsed.get<std::string>();
+          if (!level.keys.insert(level.last_key).second) found.push_back(ChildPath());
+        }
+        break;
+      case Json::parse_event_t::value:
+        break;
+    }
+    return true;
+  }
+
+  // The path of what comes next at this level: "drives[].at" style.
+  std::string ChildPath() const {
+    if (levels.empty()) return "";
+    const Level& level = levels.back();
+    if (level.array) return level.path + "[]";
+    return level.path.empty() ? level.last_key : level.path + "." + level.last_key;
+  }
+};
+
+// Counts `bytes` more against the bound on what a scenario may make.
+void Spend(const Node& n, std::uint64_t& held, std::uint64_t bytes) {
+  held += bytes;
+  if (held > kMaxFilesTotal) {
+    n.Fail("the scenario's files and drive ROMs together would exceed " +
+           host::SizeText(kMaxFilesTotal));
+  }
+}
+
+// About what a DVD-ROM drive's ROM holds: its size, else its file's.
+std::uint64_t RomBytes(const DriveSpec& d, const std::map<std::string, Bytes>& files) {
+  if (d.rom_size) return *d.rom_size;
+  if (d.rom) return files.at(*d.rom).size();
+  return kDefaultRomSize;
+}
+
 }  // namespace
 
 Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) {
   Json json;
+  DuplicateKeys duplicates;
   try {
-    json = Json::parse(json_text);
+    json = Json::parse(json_text, std::ref(duplicates));
   } catch (const Json::parse_error& e) {
     throw ScenarioError("", std::string("not valid JSON: ") + e.what());
   }
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
-                    "definition", "dos", "windows", "linux", "args", "comment"});
+                    "definition", "dos", "windows", "comment", "linux", "args"});
 
   Scenario s;
+  for (const std::string& path : duplicates.found) {
+    s.warnings.push_back("field \"" + path + "\" is given more than once; the last one counts");
+  }
+  if (root.Has("comment")) s.comment = root.Member("comment").String();
+  std::uint64_t held = 0;  // bytes of files and drive ROMs made so far
   if (root.Has("os")) s.os = ParseOs(root.Member("os"));
   if (root.Has("codepage"))
     s.codepage = static_cast<unsigned>(root.Member("codepage").Integer(0, 65535));
@@ -577,6 +658,7 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
       } else {
         s.files[name] = ParseFileContent(f, base_dir);
       }
+      Spend(f, held, s.files[name].size());
     }
   }
   if (root.Has("registry")) s.registry = ParseRegistry(root.Member("registry"));
@@ -587,6 +669,7 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     std::set<std::string> seen;
     for (std::size_t i = 0; i < list.json.size(); ++i) {
       DriveSpec d = ParseDrive(list.Element(i), s.files);
+      if (d.kind == DriveKind::kDvdrom) Spend(list.Element(i), held, RomBytes(d, s.files));
       const bool at_node = d.at.kind == DriveAddress::Kind::kSr;
       if (at_node != s.os.is_linux) {
         list.Element(i).Member("at").Fail(s.os.is_linux
@@ -625,7 +708,10 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   }
   if (root.Has("windows")) {
     const Node windows = root.Member("windows");
-    windows.OnlyMembers({"global_alloc_fails"});
+    windows.OnlyMembers({"global_alloc_fails", "not_administrator"});
+    if (windows.Has("not_administrator")) {
+      s.not_administrator = windows.Member("not_administrator").Bool();
+    }
     if (windows.Has("global_alloc_fails")) {
       s.global_alloc_fails = Int(windows.Member("global_alloc_fails"), 0, 1 << 20);
     }
@@ -660,13 +746,30 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
 }
 
 Scenario LoadScenarioFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError("", "cannot read the scenario file \"" + path + "\"");
-  std::stringstream text;
-  text << in.rdbuf();
+  Bytes text;
+  std::string why;
+  if (!host::ReadBoundedFile(path, kMaxScenarioSize, text, why)) {
+    throw ScenarioReadError("cannot read the scenario file \"" + path + "\": " + why);
+  }
   const auto slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  return ParseScenario(text.str(), dir.empty() ? "/" : dir);
+  return ParseScenario(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                       dir.empty() ? "/" : dir);
+}
+
+Scenario LoadScenarioStdin() {
+  std::string text;
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+    text.append(chunk, got);
+    if (text.size() > kMaxScenarioSize) {
+      throw ScenarioReadError("the scenario on standard input is larger than " +
+                              host::SizeText(kMaxScenarioSize));
+    }
+  }
+  if (std::ferror(stdin)) throw ScenarioReadError("cannot read the scenario from standard input");
+  return ParseScenario(text, ".");
 }
 
 }  // namespace kelvaro::emu

@@ -15,4 +15,8 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir);
 // Reads and parses the scenario file at `path`.
 Scenario LoadScenarioFile(const std::string& path);
 
+// Reads and parses a scenario from standard input; files given by "path" are
+// looked for in the current directory.
+Scenario LoadScenarioStdin();
+
 }  // namespace kelvaro::emu

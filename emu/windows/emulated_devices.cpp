@@ -64,6 +64,10 @@ Handle EmulatedWindows::CreateFileA(const char* name, Dword access, Dword, Dword
       last_error_ = kErrorFileNotFound;
       return InvalidHandleValue();
     }
+    if (scenario_.not_administrator && (access & (kGenericRead | kGenericWrite)) != 0) {
+      last_error_ = kErrorAccessDenied;  // a volume opens for reading or writing to administrators
+      return InvalidHandleValue();
+    }
     return NewHandle(DeviceObject{letter, access});
   }
   const Bytes* content = FindFile(scenario_.files, name);

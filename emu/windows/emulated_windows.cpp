@@ -74,6 +74,7 @@ void EmulatedWindows::AdvanceTo(std::uint64_t ms) {
 
 void EmulatedWindows::WriteStdout(const char* bytes, std::size_t length) {
   record_.console.append(bytes, length);
+  if (listener_ != nullptr) listener_->Console(bytes, length);
 }
 
 int EmulatedWindows::MessageBoxA(Handle, const char* text, const char* caption, unsigned type) {
@@ -97,6 +98,7 @@ int EmulatedWindows::MessageBoxA(Handle, const char* text, const char* caption, 
     box.answer = kIdOk;
   }
   record_.boxes.push_back(box);
+  if (listener_ != nullptr) listener_->Box(box);
   return box.answer;
 }
 

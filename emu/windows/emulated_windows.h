@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "emu/console_listener.h"
 #include "emu/drive_set.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
@@ -84,6 +85,7 @@ class EmulatedWindows final : public win32::Win32Api {
   std::size_t held_memory_blocks() const;
   std::size_t open_registry_keys() const { return registry_.open_keys(); }
   std::size_t aspi_blocks_reused() const { return aspi_ ? aspi_->reused_while_pending() : 0; }
+  void set_listener(ConsoleListener* listener) { listener_ = listener; }
 
  private:
   struct FileObject {
@@ -128,6 +130,7 @@ class EmulatedWindows final : public win32::Win32Api {
   std::uintptr_t next_handle_ = 0x1000;
   win32::Dword last_error_ = 0;
   std::size_t next_answer_ = 0;
+  ConsoleListener* listener_ = nullptr;
   int global_allocs_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
 #include "core/run/run_state.h"
+#include "dos/dos_hooks.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/fake_access_layer.h"
 
@@ -87,7 +88,7 @@ TEST(ShowMsgId, CodesWithoutTextShowTheFallbackInEveryLanguageAndEdition) {
       EXPECT_EQ(fake.console, "\r\nUnknow Message Code\r\n") << code << " " << code_page;
     }
     FakeAccessLayer fake;
-    gDosEdition = 1;
+    gHooks = &dos::DosHooks();
     ShowMsgId(code, 0);
     EXPECT_EQ(fake.console, "\r\nUnknow Message Code\r\n") << code << " DOS";
   }
@@ -122,6 +123,7 @@ TEST(ShowMsgId, EveryCatalogueCodeHasItsTextInBothLanguages) {
   // languages, the two written for this program (62 Japanese, 76 English)
   // included.
   const std::set<int> empty = {18, 29, 38, 43, 79};
+  gHooks = &win32::Win32Hooks();
   for (int code_page : {437, 932}) {
     for (int code = 0; code <= 83; ++code) {
       gCodePage = code_page;
@@ -171,7 +173,7 @@ TEST(ShowMsgId, VersionMessagesShowFourCharacters) {
 
 TEST(ShowMsgId, DosEditionPrintsItsOwnTextsAndNeverAsks) {
   FakeAccessLayer fake;
-  gDosEdition = 1;
+  gHooks = &dos::DosHooks();
   gCodePage = 932;  // the DOS edition has no Japanese table
   std::memcpy(gRevision, "1.07", 4);
   std::memcpy(fNrmlVer, "9.99 ", 5);
@@ -193,7 +195,7 @@ TEST(ShowMsgId, DosEditionPrintsItsOwnTextsAndNeverAsks) {
 
 TEST(ShowMsgId, DosConfirmationHasNoDates) {
   FakeAccessLayer fake;
-  gDosEdition = 1;
+  gHooks = &dos::DosHooks();
   unsigned char image[0x200] = {};
   std::memcpy(image + 0x60, "QUORLEN DVD-RW  QRX-B10 ", 24);
   std::memcpy(image + 0x90, "1.19 ", 5);

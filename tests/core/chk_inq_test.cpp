@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 

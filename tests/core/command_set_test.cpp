@@ -12,6 +12,7 @@
 #include "core/drive/drive_data.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
+#include "dos/dos_hooks.h"
 #include "tests/support/fake_access_layer.h"
 
 namespace kelvaro {
@@ -134,7 +135,7 @@ TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
 }
 
 TEST_F(CommandSetTest, DosEditionRules) {
-  gDosEdition = 1;
+  gHooks = &dos::DosHooks();
   std::uint8_t buf[96];
   RequestSense(0, buf);
   ExpectRequest(Last(), {"030000001200", kXferIn, 18, 1234});

@@ -6,6 +6,7 @@
 
 #include "core/core_state.h"
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 
 namespace kelvaro {
 namespace {

@@ -28,6 +28,49 @@ TEST(WaitTime, WaitsExactlyTheEmulatedMilliseconds) {
   EXPECT_EQ(win32::gTmPeriod, 1u);
 }
 
+// The emulated Windows, with the clock readings and sleeps counted.
+class CountingWindows final : public test::NullWin32Api {
+ public:
+  explicit CountingWindows(win32::Win32Api& windows) : windows_(windows) {}
+  unsigned timeBeginPeriod(unsigned period) override { return windows_.timeBeginPeriod(period); }
+  unsigned timeEndPeriod(unsigned period) override { return windows_.timeEndPeriod(period); }
+  win32::Dword timeGetTime() override {
+    ++readings;
+    return windows_.timeGetTime();
+  }
+  void Sleep(win32::Dword ms) override {
+    ++sleeps;
+    windows_.Sleep(ms);
+  }
+  long readings = 0;
+  long sleeps = 0;
+
+ private:
+  win32::Win32Api& windows_;
+};
+
+// A reading costs a tenth of a millisecond of emulated time, so a wait that
+// spun on the clock throughout would read it a million times in 100 s.
+TEST(WaitTime, SleepsThroughTheBulkOfALongWait) {
+  EmulatedClock w;
+  CountingWindows counted(w.windows);
+  w.clock.Advance(7);
+  win32::WaitTime(counted, 100000);
+  EXPECT_EQ(w.clock.now(), 100007u);  // no sooner, and not a millisecond later
+  EXPECT_EQ(lapTime - startTime, 100000u);
+  EXPECT_LT(counted.readings, 100);
+  EXPECT_GE(counted.sleeps, 1);
+}
+
+TEST(WaitTime, ShortWaitsEndOnTheMillisecond) {
+  for (long ms : {1, 2, 3, 10, 999}) {
+    EmulatedClock w;
+    win32::WaitTime(w.windows, ms);
+    EXPECT_EQ(lapTime - startTime, static_cast<std::uint32_t>(ms)) << ms;
+    EXPECT_EQ(w.clock.now(), static_cast<std::uint64_t>(ms)) << ms;
+  }
+}
+
 TEST(WaitTime, ZeroReturnsAfterOneClockReading) {
   EmulatedClock w;
   win32::WaitTime(w.windows, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"

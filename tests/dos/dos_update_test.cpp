@@ -35,6 +35,8 @@ void ExpectTimerRestored(const emu::RunRecord& r) {
   EXPECT_EQ(r.pc->timer_divisor, 0u);
   EXPECT_EQ(r.pc->timer_mode, 0x36);
   EXPECT_TRUE(r.pc->int8_restored);
+  // One end-of-interrupt per tick, also on those the BIOS handler ends.
+  EXPECT_EQ(r.pc->stray_eois, 0u);
 }
 
 TEST(DosUpdate, UpdatesTheQrxB10OnThePrimarySlave) {

@@ -275,6 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                          Files(R"({"hex_of":{"size":131072,"seed":5},"read_error_at":4000})")),
                 "\r\nFile Exception Error a : Hardware I/O error\r\nFailed to load HEX file.", 1}));
 
+// A posted re-flash whose completion never comes: the countdown runs out,
+// and the program still lets go of the request's event before it exits.
+TEST(DvdromUpdate, Windows98ReflashThatNeverCompletesLeavesNoEventBehind) {
+  const emu::RunRecord r =
+      RunJson(Scenario("win98", "ha0:t0", R"("faults":[{"cdb":"3b0142","reply":"timeout"}])"));
+  EXPECT_EQ(Count(r.console, "\rRemaining time is "), 30);
+  EXPECT_FALSE(Has(r, "Success"));
+  EXPECT_EQ(r.handles_at_exit, 1u);  // the ASPI library alone, as after an update
+}
+
 TEST(DvdromUpdate, FailedBlockReportsItsSenseAndIsNeverASuccess) {
   const emu::RunRecord r = RunJson(
       Scenario("winxp", "D:", R"("faults":[{"cdb":"3b01ff","offset":65536,"sense":"03/0C/00"}])"));

@@ -14,6 +14,7 @@
 #include "core/run/run_state.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 #include "tests/support/win32_world.h"
 
 namespace kelvaro {
@@ -21,10 +22,14 @@ namespace {
 
 using test::CdbsAt;
 using test::Count;
-using test::RunJson;
+using test::DvdrwPart;
+using test::FirstDriveAt;
+using test::Json;
+using test::ScenarioBuilder;
 using test::ToCp932;
 
-constexpr char kNormal[] = R"("R5508771.119":{"dvdrw_part":{}})";
+constexpr char kNormalFile[] = "R5508771.119";
+constexpr char kKernelFile[] = "R5508770.119";
 
 bool Has(const emu::RunRecord& r, const std::string& text) {
   return r.console.find(text) != std::string::npos;
@@ -36,14 +41,16 @@ int CountPrefix(const emu::RunRecord& r, const std::string& prefix) {
   return n;
 }
 
-// A definition row for the QRX-B10 that sends the kernel part too.
-constexpr char kWithKernel[] =
-    R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",)"
-    R"("product":"DVD-RW  QRX-B10 ","upg_type":0,"model":"0x100B","rel_date":"0x20051201"}])";
+// A definition row for the QRX-B10; upg_type 0 sends the kernel part too.
+Json B10Row(int upg_type, const char* model) {
+  return Json{{"file", kNormalFile},           {"oem", "GENERAL "},    {"vendor", "QUORLEN "},
+              {"product", "DVD-RW  QRX-B10 "}, {"upg_type", upg_type}, {"model", model},
+              {"rel_date", "0x20051201"}};
+}
 
 struct KernelFileCase {
   const char* name;
-  std::string kernel;       // the kernel part's entry in "files", or ""
+  Json kernel;               // the kernel part file, or null when there is none
   std::string windows_says;  // on Windows XP
   std::string dos_says;      // in the DOS edition
 };
@@ -58,12 +65,12 @@ class KernelFileBeforeTheSwitch : public testing::TestWithParam<KernelFileCase> 
 // into its kernel: the drive keeps running its normal firmware.
 TEST_P(KernelFileBeforeTheSwitch, LeavesTheDriveInNormalMode) {
   const KernelFileCase& c = GetParam();
-  const std::string files = std::string(kNormal) + (c.kernel.empty() ? "" : "," + c.kernel);
   for (const std::string os : {"winxp", "dos"}) {
-    const std::string at = os == "dos" ? "ide0" : "D:";
-    const emu::RunRecord r = RunJson(R"({"os":")" + os + R"(","answers":[6],"files":{)" + files +
-                                     R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel +
-                                     "}");
+    ScenarioBuilder scenario(os);
+    scenario.Answers({6}).File(kNormalFile, DvdrwPart());
+    if (!c.kernel.is_null()) scenario.File(kKernelFile, c.kernel);
+    const emu::RunRecord r =
+        scenario.Drive({{"at", FirstDriveAt(os)}}).DefinitionRow(B10Row(0, "0x100B")).Run();
     EXPECT_TRUE(Has(r, os == "dos" ? c.dos_says : c.windows_says)) << os << ": " << r.console;
     EXPECT_EQ(r.exit_code, 1) << os;
     EXPECT_EQ(CountPrefix(r, "3b"), 0) << os;  // no switch, no piece
@@ -78,29 +85,28 @@ const std::string kDosNoKernelFile = "\nFailed to load binary kernel file.";
 
 INSTANTIATE_TEST_SUITE_P(
     DvdrwUpdate, KernelFileBeforeTheSwitch,
-    testing::Values(
-        KernelFileCase{"missing", "", kNoKernelFile, kDosNoKernelFile},
-        KernelFileCase{"short",
-                       R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":65536}})",
-                       kNoKernelFile, kDosNoKernelFile},
-        KernelFileCase{"wrong_letter",
-                       R"("R5508770.119":{"dvdrw_part":{"letter":"N","size":131072}})",
-                       "\r\nSelected file is illegal kernel file." + kNoKernelFile,
-                       "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile},
-        KernelFileCase{
-            "wrong_oem_mark",
-            R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_oem":"SPECIAL "}})",
-            "\r\nSelected file is illegal kernel file." + kNoKernelFile,
-            "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile}));
+    testing::Values(KernelFileCase{"missing", nullptr, kNoKernelFile, kDosNoKernelFile},
+                    KernelFileCase{"short", DvdrwPart({{"letter", "K"}, {"size", 65536}}),
+                                   kNoKernelFile, kDosNoKernelFile},
+                    KernelFileCase{"wrong_letter", DvdrwPart({{"letter", "N"}, {"size", 131072}}),
+                                   "\r\nSelected file is illegal kernel file." + kNoKernelFile,
+                                   "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile},
+                    KernelFileCase{
+                        "wrong_oem_mark",
+                        DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_oem", "SPECIAL "}}),
+                        "\r\nSelected file is illegal kernel file." + kNoKernelFile,
+                        "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile}));
 
 TEST(DvdrwUpdate, GoodKernelFileIsCheckedThenSentAfterTheSwitch) {
-  const std::string kernel =
-      R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_version":"0006"}})";
+  const Json kernel = DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_version", "0006"}});
   for (const std::string os : {"winxp", "dos"}) {
-    const std::string at = os == "dos" ? "ide0" : "D:";
-    const emu::RunRecord r =
-        RunJson(R"({"os":")" + os + R"(","answers":[6],"files":{)" + kNormal + "," + kernel +
-                R"(},"drives":[{"at":")" + at + R"("}],)" + kWithKernel + "}");
+    const emu::RunRecord r = ScenarioBuilder(os)
+                                 .Answers({6})
+                                 .File(kNormalFile, DvdrwPart())
+                                 .File(kKernelFile, kernel)
+                                 .Drive({{"at", FirstDriveAt(os)}})
+                                 .DefinitionRow(B10Row(0, "0x100B"))
+                                 .Run();
     EXPECT_EQ(r.exit_code, 0) << os << ": " << r.console;
     EXPECT_EQ(CountPrefix(r, "3b07fe"), 4) << os;
     EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << os;
@@ -112,9 +118,12 @@ TEST(DvdrwUpdate, GoodKernelFileIsCheckedThenSentAfterTheSwitch) {
 // second hand-over, which starts a re-flash: only after a complete transfer.
 TEST(DvdrwUpdate, IntelDriverNeverReflashesAPartThatDidNotArriveWhole) {
   const emu::RunRecord r =
-      RunJson(std::string(R"({"os":"win98","answers":[6,7],"aspi":{"adapters":["intelata"]},)") +
-              R"("files":{)" + kNormal +
-              R"(},"drives":[{"at":"ha0:t0","faults":[{"cdb":"3b07f0","offset":65536}]}]})");
+      ScenarioBuilder("win98")
+          .Answers({6, 7})
+          .Set("aspi", {{"adapters", {"intelata"}}})
+          .File(kNormalFile, DvdrwPart())
+          .Drive({{"at", "ha0:t0"}, {"faults", {{{"cdb", "3b07f0"}, {"offset", 65536}}}}})
+          .Run();
   EXPECT_TRUE(Has(r, "\r\nFailed to update the normal part."));
   EXPECT_EQ(CountPrefix(r, "3b05"), 0);
   // The question, the failed piece, the retry question, the stop.
@@ -128,24 +137,28 @@ TEST(DvdrwUpdate, IntelDriverNeverReflashesAPartThatDidNotArriveWhole) {
 // not updated, in either edition and either language.
 TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
   struct Case {
-    std::string os, at, codepage, expected;
+    std::string os;
+    int codepage;
+    std::string expected;
   };
   const Case cases[] = {
-      {"winxp", "D:", "437",
+      {"winxp", 437,
        "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
        "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
-      {"winxp", "D:", "932",
+      {"winxp", 932,
        ToCp932("\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.10で、送ったﾌｧｰﾑｳｪｱの1.19ではありません。"
                "ﾌｧｰﾑｳｪｱは更新されていません。")},
-      {"dos", "ide0", "437",
+      {"dos", 437,
        "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
        "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
   };
   for (const Case& c : cases) {
-    const emu::RunRecord r =
-        RunJson(R"({"os":")" + c.os + R"(","codepage":)" + c.codepage +
-                R"(,"answers":[6],"files":{)" + kNormal + R"(},"drives":[{"at":")" + c.at +
-                R"(","keep_old_firmware":1}]})");
+    const emu::RunRecord r = ScenarioBuilder(c.os)
+                                 .Set("codepage", c.codepage)
+                                 .Answers({6})
+                                 .File(kNormalFile, DvdrwPart())
+                                 .Drive({{"at", FirstDriveAt(c.os)}, {"keep_old_firmware", 1}})
+                                 .Run();
     EXPECT_TRUE(Has(r, c.expected)) << c.os << " " << c.codepage << ": " << r.console;
     EXPECT_EQ(Count(r.console, "Success"), 0) << c.os;
     EXPECT_EQ(Count(r.console, ToCp932("成功")), 0) << c.os;
@@ -159,12 +172,14 @@ TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
 // READY left by the disc check must not make it count as accepted, and its
 // request block is ended before the next command uses it.
 TEST(DvdrwUpdate, TimedOutSwitchOnAspiIsNotJudgedByAnEarlierSense) {
-  const emu::RunRecord r = RunJson(
-      std::string(R"({"os":"win98","answers":[6,7],"aspi":{"adapters":["ESDI_506","NTMAPHLP"]},)") +
-      R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",)" +
-      R"("product":"DVD-RW  QRX-B10 ","upg_type":1,"model":"0x100C","rel_date":"0x20051201"}],)" +
-      R"("files":{)" + kNormal +
-      R"(},"drives":[{"at":"ha0:t0","faults":[{"cdb":"3b05","reply":"timeout"}]}]})");
+  const emu::RunRecord r =
+      ScenarioBuilder("win98")
+          .Answers({6, 7})
+          .Set("aspi", {{"adapters", {"ESDI_506", "NTMAPHLP"}}})
+          .DefinitionRow(B10Row(1, "0x100C"))
+          .File(kNormalFile, DvdrwPart())
+          .Drive({{"at", "ha0:t0"}, {"faults", {{{"cdb", "3b05"}, {"reply", "timeout"}}}}})
+          .Run();
   EXPECT_TRUE(Has(r, "\nNow internal re-flashing...\nFailed to move to the normal mode."))
       << r.console;
   EXPECT_EQ(r.aspi_blocks_reused, 0u);

@@ -53,7 +53,7 @@ emu::RunRecord Replay(const std::string& scenario, const emu::CommandTraceFile& 
                       emu::ReplayState*& out, std::unique_ptr<emu::ReplayState>& keep) {
   keep = std::make_unique<emu::ReplayState>(trace);
   out = keep.get();
-  return emu::RunScenario(emu::ParseScenario(scenario, "."), keep.get());
+  return emu::RunScenario(emu::ParseScenario(scenario, "."), keep->Factory());
 }
 
 class CommandTrace : public ::testing::TestWithParam<Edition> {};

@@ -53,7 +53,11 @@ TEST(KelvaroEmu, RunsAScenarioAndWritesItsReport) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("\n/// Kelvaro Ver2.33H\n\r\nAvailable target is not found.", 0), 0u);
   EXPECT_NE(r.out.find("KELPIX"), std::string::npos);  // the box, drawn inline
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "kelvaro-emu: no drives in this scenario\n"
+            "kelvaro-emu: exit status 1 (no drive to update was found, or the run was stopped); "
+            "0.000 s of emulated time; report: " +
+                report + "\n");
   const auto json = nlohmann::json::parse(ReadFile(report));
   EXPECT_EQ(json["exit_code"], 1);
   EXPECT_EQ(json["boxes"][0]["style"], 17);
@@ -76,6 +80,96 @@ TEST(KelvaroEmu, MissingScenarioFileIsInvalid) {
   const Result r = RunEmu(TempPath("does-not-exist.json"));
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+}
+
+TEST(KelvaroEmu, VersionIsTheProgramsVersion) {
+  const Result r = RunEmu("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "kelvaro-emu 2.33H (runs Kelvaro Ver2.33H)\n");
+}
+
+// The demo from standard input, with the report named in the --report=FILE
+// form: the summary tells each drive's firmware before and after.
+TEST(KelvaroEmu, SummaryOnStandardErrorAfterTheConsole) {
+  const std::string report = TempPath("report.json");
+  const std::string scenario = WriteScenario(
+      "two.json",
+      R"({"comment":"one drive updated, one declined","os":"winxp","answers":[7,6,7],)"
+      R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"D:"},{"at":"E:"}]})");
+  const Result r = RunEmu("- --report=" + report + " <" + scenario);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("kelvaro-emu:"), std::string::npos);  // stdout is the console alone
+  const std::string lines =
+      "kelvaro-emu: D: DVD-RW 1.10 05/10/20 -> 1.19 05/12/01: updated\n"
+      "kelvaro-emu: E: DVD-RW 1.10 05/10/20 -> 1.10 05/10/20: not updated: a question was "
+      "answered No, and nothing was written to the drive\n"
+      "kelvaro-emu: exit status 0 (the program went through all its drives; 0 also when some "
+      "were declined or refused); ";
+  EXPECT_EQ(r.err.substr(0, lines.size()), lines);
+  const auto ms = nlohmann::json::parse(ReadFile(report))["virtual_ms"].get<std::uint64_t>();
+  const std::string time = std::to_string(ms / 1000) + "." +
+                           std::to_string(ms % 1000 + 1000).substr(1) +
+                           " s of emulated time; report: " + report + "\n";
+  EXPECT_EQ(r.err.substr(std::min(lines.size(), r.err.size())), time);
+}
+
+TEST(KelvaroEmu, WarnsAboutSlipsWithoutChangingTheExitStatus) {
+  struct Case {
+    const char* json;
+    int status;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {R"({"os":"winxp","drives":[{"at":"ha0:t1"}]})", 1,
+       "warning: the drive at ha0:t1 is never seen: on \"winxp\" the program sees drive letters "
+       "only (\"D:\" to \"Z:\")"},
+      {R"({"os":"winxp","drives":[{"at":"ide0"}]})", 1, "the drive at ide0 is never seen"},
+      {R"({"os":"dos","drives":[{"at":"D:"}]})", 1,
+       "warning: the drive at D: is never seen: under DOS the program sees only"},
+      {R"({"os":"win98","drives":[{"at":"ha0:t1"}]})", 1,
+       "the drive at ha0:t1 is never seen: the scenario gives no ASPI manager (\"aspi\")"},
+      {R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t3"}]})", 1,
+       "the program searches targets 0 to 1 on this adapter"},
+      {R"({"os":"winxp","answers":[6,6]})", 1,
+       "warning: 2 of the 2 answers were never used: the program asked 0 questions"},
+      {R"({"os":"winxp","codepage":437,"codepage":932})", 1,
+       "warning: field \"codepage\" is given more than once; the last one counts"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunEmu(WriteScenario("slip.json", c.json));
+    EXPECT_EQ(r.status, c.status) << c.json;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.json << "\n" << r.err;
+  }
+  // A drive the system does see gets no warning.
+  const Result seen =
+      RunEmu(WriteScenario("seen.json", R"({"drives":[{"at":"D:","kind":"other"}]})"));
+  EXPECT_EQ(seen.err.find("warning"), std::string::npos) << seen.err;
+}
+
+TEST(KelvaroEmu, JapaneseConsoleAsUtf8OnRequestWhileTheReportKeepsTheBytes) {
+  const std::string scenario = WriteScenario("ja.json", R"({"codepage":932})");
+  const std::string report = TempPath("report.json");
+  const Result utf8 = RunEmu(scenario + " --console=utf8 --report " + report);
+  const Result bytes = RunEmu(scenario + " --console=bytes");
+  const auto json = nlohmann::json::parse(ReadFile(report));
+  const std::string console = json["console"];
+  // The decoded console and box text are on stdout; the bytes stay in the report.
+  EXPECT_NE(utf8.out.find(console.substr(console.size() - 12)), std::string::npos);
+  EXPECT_EQ(bytes.out.find(console.substr(console.size() - 12)), std::string::npos);
+  const std::string hex = json["console_hex"];
+  std::string raw;
+  for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+    raw.push_back(static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+  ASSERT_NE(raw, console);  // code page 932 bytes, not UTF-8
+  EXPECT_NE(bytes.out.find(raw.substr(raw.size() - 12)), std::string::npos);
+}
+
+TEST(KelvaroEmu, InvalidJsonNamesTheFile) {
+  const std::string scenario = WriteScenario("broken.json", R"({"os":)");
+  const Result r = RunEmu(scenario);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("kelvaro-emu: " + scenario + ": invalid scenario: not valid JSON", 0), 0u)
+      << r.err;
 }
 
 TEST(KelvaroEmu, HelpDescribesTheTool) {

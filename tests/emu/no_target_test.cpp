@@ -44,6 +44,40 @@ TEST(NoTarget, EveryWindowsVersionEndsTheSameWay) {
   }
 }
 
+// Windows Vista and later start the program without administrator rights
+// unless it is raised: its drives do not open, and the user is told why in
+// one line before message 28, in the system's language. No command reaches
+// the drive.
+TEST(NoTarget, WithoutAdministratorRightsSaysWhyBeforeMessage28) {
+  struct Case {
+    unsigned codepage;
+    std::string line;
+    std::string message28;
+  };
+  const Case cases[] = {
+      {437, "\r\nAccess to the drives was denied: run this program as an administrator.",
+       "\r\nAvailable target is not found."},
+      {932,
+       test::ToCp932("\r\nﾄﾞﾗｲﾌﾞへのｱｸｾｽが拒否されました。このﾌﾟﾛｸﾞﾗﾑを管理者として実行して"
+                     "ください。"),
+       test::ToCp932("\r\nこのﾌﾟﾛｸﾞﾗﾑで利用可能なﾄﾞﾗｲﾌﾞがありません。")}};
+  for (const Case& c : cases) {
+    const emu::RunRecord r = RunJson(R"({"os":"vista","codepage":)" + std::to_string(c.codepage) +
+                                     R"(,"windows":{"not_administrator":true},)"
+                                     R"("drives":[{"at":"D:"},{"at":"G:"}]})");
+    EXPECT_EQ(r.exit_code, 1) << c.codepage;
+    EXPECT_EQ(r.console, std::string(kBanner) + c.line + c.message28) << c.codepage;
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].text, c.message28);
+    EXPECT_TRUE(r.commands.empty());
+  }
+  // With the rights, the same drives are found and nothing is said.
+  const emu::RunRecord raised =
+      RunJson(R"({"os":"vista","windows":{"not_administrator":false},"drives":[{"at":"D:"}]})");
+  EXPECT_EQ(raised.console.find("administrator"), std::string::npos);
+  EXPECT_FALSE(raised.commands.empty());
+}
+
 TEST(Report, HoldsTheContractFields) {
   const emu::RunRecord r = RunJson(
       R"({"os":"winxp","codepage":932,"drives":[{"at":"E:","kind":"other","vendor":"OTHERCO"}]})");

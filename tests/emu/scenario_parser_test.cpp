@@ -161,5 +161,17 @@ TEST(FileContent, IntelHexHasSegmentRecordsAndAnEndRecord) {
   EXPECT_NE(text.find(":10000000ABABABABABABABABABABABABABABABAB"), std::string::npos);
 }
 
+// The size limit of a hex_of file is checked before its text is made: the
+// size known beforehand must be the size made.
+TEST(FileContent, IntelHexSizeIsKnownBeforeTheTextIsMade) {
+  for (const std::uint32_t size : {0u, 1u, 16u, 0xFFFFu, 0x10000u, 0x10001u, 70000u}) {
+    for (const int record_bytes : {1, 16, 255}) {
+      EXPECT_EQ(IntelHexSize(size, record_bytes),
+                MakeIntelHex(PseudoRandomBytes(size, 3), record_bytes).size())
+          << size << " bytes, records of " << record_bytes;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro::emu

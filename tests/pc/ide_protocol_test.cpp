@@ -3,6 +3,7 @@
 // which commands reach the log.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct HandshakeCase {
   const char* product;
 };
 
+void PrintTo(const HandshakeCase& c, std::ostream* os) {
+  *os << "position " << c.position << ", busy " << c.busy_us << " us";
+}
+
 class PacketHandshakeTest : public testing::TestWithParam<HandshakeCase> {};
 
 TEST_P(PacketHandshakeTest, InquiryGoesThroughEveryPhase) {
@@ -112,7 +117,11 @@ TEST_P(PacketHandshakeTest, InquiryGoesThroughEveryPhase) {
 INSTANTIATE_TEST_SUITE_P(Positions, PacketHandshakeTest,
                          testing::Values(HandshakeCase{0, 100, "DVD-RW  QRX-B10 "},
                                          HandshakeCase{1, 0, "DVD-RW  QRX-B11 "},
-                                         HandshakeCase{3, 250, "DVD-RW  QRX-B20 "}));
+                                         HandshakeCase{3, 250, "DVD-RW  QRX-B20 "}),
+                         [](const testing::TestParamInfo<HandshakeCase>& param_info) {
+                           return "position" + std::to_string(param_info.param.position) + "_busy" +
+                                  std::to_string(param_info.param.busy_us) + "us";
+                         });
 
 struct BlockCase {
   std::uint16_t limit;
@@ -310,6 +319,10 @@ TEST(IdeBusy, TheDvdromReflashKeepsBsyForItsReflashTime) {
 
 enum class Recovery { kDeviceReset, kSoftwareReset };
 
+void PrintTo(Recovery r, std::ostream* os) {
+  *os << (r == Recovery::kDeviceReset ? "DEVICE RESET" : "software reset");
+}
+
 class StuckDriveTest : public testing::TestWithParam<Recovery> {};
 
 TEST_P(StuckDriveTest, StaysBusyUntilReset) {
@@ -346,7 +359,11 @@ TEST_P(StuckDriveTest, StaysBusyUntilReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resets, StuckDriveTest,
-                         testing::Values(Recovery::kDeviceReset, Recovery::kSoftwareReset));
+                         testing::Values(Recovery::kDeviceReset, Recovery::kSoftwareReset),
+                         [](const testing::TestParamInfo<Recovery>& param_info) {
+                           return param_info.param == Recovery::kDeviceReset ? "DeviceReset"
+                                                                             : "SoftwareReset";
+                         });
 
 TEST(IdeScenarioFields, ParsedStrictlyWithTheirDefaults) {
   const Scenario s = ParseScenario(

@@ -19,6 +19,7 @@ struct HandlerLog {
   int depth = 0;
   int deepest = 0;
   bool acknowledge = true;
+  bool acknowledge_twice = false;
   int busy_reads = 0;  // port reads the handler does, 1 us each
   VirtualClock* clock = nullptr;
 };
@@ -31,6 +32,7 @@ void TestTickHandler() {
   gLog.at_us.push_back(gLog.clock->now_us());
   for (int i = 0; i < gLog.busy_reads; ++i) pc.In8(kUnusedPort);
   if (gLog.acknowledge) pc.Out8(kPicCommandPort, 0x20);
+  if (gLog.acknowledge_twice) pc.Out8(kPicCommandPort, 0x20);
   --gLog.depth;
 }
 
@@ -141,6 +143,18 @@ TEST_F(TimerTest, NoTickInterruptsTheHandlerNorArrivesBeforeItsEndOfInterrupt) {
   pc().Idle();
   EXPECT_EQ(gLog.at_us.size(), 3u);
   EXPECT_EQ(gLog.deepest, 1);
+}
+
+TEST_F(TimerTest, AHandlerThatEndsItsInterruptTwiceIsCounted) {
+  InstallFastTick();
+  for (int i = 0; i < 3; ++i) pc().Idle();
+  pc().Finish();
+  EXPECT_EQ(bench_.record.pc->stray_eois, 0u);
+
+  gLog.acknowledge_twice = true;
+  for (int i = 0; i < 3; ++i) pc().Idle();
+  pc().Finish();
+  EXPECT_EQ(bench_.record.pc->stray_eois, 3u);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "core/access_layer.h"
 #include "core/command/request.h"
 #include "core/core_state.h"
+#include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
+#include "win32/win32_hooks.h"
 
 namespace kelvaro::test {
 
@@ -25,6 +27,7 @@ class FakeAccessLayer final : public AccessLayer {
   FakeAccessLayer() {
     ResetCoreState();
     gAccess = this;
+    gHooks = &win32::Win32Hooks();
   }
   ~FakeAccessLayer() override { gAccess = nullptr; }
 

@@ -3,8 +3,10 @@
 #include "core/access_layer.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "emu/scenario/scenario_parser.h"
 #include "win32/timing.h"
+#include "win32/win32_hooks.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::test {
@@ -18,6 +20,7 @@ Win32World::Win32World(const std::string& scenario_json)
   windows = std::make_unique<emu::EmulatedWindows>(scenario, clock, record, *drives);
   edition = std::make_unique<win32::Win32Edition>(*windows);
   gAccess = edition.get();
+  gHooks = &win32::Win32Hooks();
   SetDefinitionOverride(scenario.definition ? &*scenario.definition : nullptr);
   SetDefData();
   init_result = InitCmdApi();

@@ -1,5 +1,5 @@
 // kelvaro-wine: runs kelvaro.exe under Wine on the PC a kelvaro-emu scenario
-// describes, with the drives emulated behind the test WNASPI32.DLL, and
+// describes, with the drives emulated behind the test WNASPI32.DLL or SG_IO, and
 // writes the run's report in kelvaro-emu's form.
 #include <cstdio>
 #include <fstream>
@@ -15,7 +15,8 @@ const char kUsage[] =
     "Runs kelvaro.exe under Wine on the PC the scenario describes (see\n"
     "docs/scenario-format.md): its Windows version, code page, files, registry\n"
     "keys and answers, with its drives on ASPI host adapters behind the test\n"
-    "WNASPI32.DLL. Time is real.\n"
+    "WNASPI32.DLL, or at drive letters behind SG_IO (libkelvaro-sgio.so).\n"
+    "Time is real.\n"
     "\n"
     "  --report REPORT.json   write the run's report in kelvaro-emu's form; the\n"
     "                         fields Wine cannot give are listed in it\n"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   tools.defined_exe = KELVARO_WINE_WIN64 "/kelvaro-defined.exe";
   tools.aspi_dll = KELVARO_WINE_WIN64 "/WNASPI32.DLL";
   tools.answerer = KELVARO_WINE_WIN64 "/box-answerer.exe";
+  tools.sgio_root = KELVARO_WINE_SGIO;
   try {
     kelvaro::wine::WineSession session(prefixes, tools);
     const kelvaro::wine::WineRun run = session.Run(scenario);

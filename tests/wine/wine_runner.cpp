@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -251,16 +255,83 @@ std::string ButtonsOf(unsigned flags) {
   }
 }
 
+// A node that no program can open (a Unix socket: open() fails with ENXIO),
+// for the drive letters that have no device: Wine finds the letter's device
+// link, but opening \\.\X: fails as it does on Windows.
+fs::path NoDeviceNode(const fs::path& prefix_dir) {
+  const fs::path node = prefix_dir / kNoDeviceNode;
+  struct stat st {};
+  if (lstat(node.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return node;
+  fs::remove(node);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (node.string().size() >= sizeof address.sun_path) {
+    throw WineError("the prefix path is too long for " + node.string());
+  }
+  std::strncpy(address.sun_path, node.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool made =
+      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) throw WineError("cannot make " + node.string());
+  return node;
+}
+
+// Points the device link of every drive letter (dosdevices/x::, which Wine
+// opens for \\.\X:) at the empty file standing for the scenario's drive
+// there, at /dev/null for a letter that must open without a drive behind it,
+// or else at a node that cannot be opened. Without a link Wine would look the
+// letter up in /etc/mtab and could reach this machine's own disks.
+void SetDeviceLinks(const fs::path& prefix_dir, const std::map<char, fs::path>& drive_files,
+                    const std::string& null_letters) {
+  const fs::path no_device = NoDeviceNode(prefix_dir);
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const fs::path link = prefix_dir / "dosdevices" / (std::string(1, letter) + "::");
+    fs::path target = no_device;
+    if (null_letters.find(static_cast<char>(std::toupper(letter))) != std::string::npos) {
+      target = "/dev/null";
+    }
+    if (const auto it = drive_files.find(letter); it != drive_files.end()) target = it->second;
+    std::error_code error;
+    fs::remove(link, error);
+    fs::create_symlink(target, link, error);
+    if (error) throw WineError("cannot link " + link.string() + ": " + error.message());
+  }
+}
+
 }  // namespace
 
 const std::map<std::string, std::string>& FieldsWineCannotGive() {
   static const std::map<std::string, std::string> kFields = {
       {"virtual_ms", "time under Wine is real, not emulated"},
       {"media_change_controls",
-       "drives are attached only behind the test WNASPI32.DLL, where no device handle exists"},
+       "Wine fails IOCTL_STORAGE_MCN_CONTROL (error 50) without passing it to the device, and "
+       "drives behind the test WNASPI32.DLL have no device handle"},
       {"held_at_exit", "Wine does not tell which handles, memory blocks and keys a process held"},
   };
   return kFields;
+}
+
+const std::map<std::string, std::string>& WhatWineCannotShow() {
+  static const std::map<std::string, std::string> kNotes = {
+      {"pass_through_timeout",
+       "Wine reports a Linux SG_IO time-out (host status DID_TIME_OUT) as a completed command "
+       "with SCSI status 0, where Windows fails the request; the test drives behind SG_IO fail "
+       "a command they do not complete with ETIME instead, which Wine turns into error 121 as "
+       "Windows gives"},
+  };
+  return kNotes;
+}
+
+std::map<char, std::string> DeviceLinks(const std::string& prefix_dir) {
+  std::map<char, std::string> links;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const fs::path link = fs::path(prefix_dir) / "dosdevices" / (std::string(1, letter) + "::");
+    std::error_code error;
+    const fs::path target = fs::read_symlink(link, error);
+    links[letter] = error ? std::string() : target.string();
+  }
+  return links;
 }
 
 struct WineSession::Prefix {
@@ -342,14 +413,25 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   const std::string version = WineVersion(scenario.os);
   const std::string locale = LocaleFor(scenario.codepage);
   const bool aspi_dll = scenario.aspi && scenario.aspi->dll;
+  std::vector<char> letters;  // of the drives behind SG_IO
   for (const emu::DriveSpec& drive : scenario.drives) {
-    if (drive.at.kind != emu::DriveAddress::Kind::kAspi || !aspi_dll) {
+    if (drive.at.kind == emu::DriveAddress::Kind::kLetter) {
+      letters.push_back(drive.at.letter);
+    } else if (drive.at.kind != emu::DriveAddress::Kind::kAspi || !aspi_dll) {
       throw WineError("the drive at " + drive.at.text +
-                      " cannot be attached: under Wine the drives sit behind the test "
-                      "WNASPI32.DLL, on ASPI host adapters");
+                      " cannot be attached: under Wine the drives sit at drive letters behind "
+                      "SG_IO, or on ASPI host adapters behind the test WNASPI32.DLL");
     }
   }
+  if (!letters.empty() && tools_.sgio_root.empty()) {
+    throw WineError("drives at letters need libkelvaro-sgio.so, which this build does not name");
+  }
   if (!scenario.read_errors.empty()) throw WineError("Wine files have no read errors");
+  if (scenario.not_administrator) {
+    throw WineError(
+        "Wine gives every program the rights of its Linux user: a device that "
+        "refuses to open for want of administrator rights cannot be made");
+  }
   if (scenario.dos_alloc_fails || scenario.global_alloc_fails != 0) {
     throw WineError("Wine's memory allocations cannot be made to fail");
   }
@@ -358,10 +440,24 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   }
 
   Prefix& prefix = PrefixFor(version, options.cdrom_letters);
+  last_prefix_ = prefix.dir.string();
   const fs::path drive_c = prefix.dir / "drive_c";
   const fs::path run_dir = drive_c / kRunsFolder / ("run-" + std::to_string(++runs_));
   fs::remove_all(run_dir);
   fs::create_directories(run_dir);
+
+  // One empty file for each drive at a letter: the preloaded library makes
+  // it that drive's device.
+  std::map<char, fs::path> drive_files;
+  std::string sgio_devices;
+  for (char letter : letters) {
+    const fs::path file = run_dir / (std::string("drive-") + letter);
+    WriteAll(file, "");
+    drive_files[static_cast<char>(std::tolower(letter))] = file;
+    if (!sgio_devices.empty()) sgio_devices += ";";
+    sgio_devices += std::string(1, letter) + "=" + file.string();
+  }
+  SetDeviceLinks(prefix.dir, drive_files, options.cdrom_letters);
 
   fs::copy_file(scenario.definition ? tools_.defined_exe : tools_.exe, run_dir / "kelvaro.exe");
   if (aspi_dll) fs::copy_file(tools_.aspi_dll, run_dir / "WNASPI32.DLL");
@@ -418,6 +514,15 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
 
   auto program_env = env;
   program_env["WINEDEBUG"] = "-all,+relay";
+  for (const auto& [name, value] : tools_.program_env) program_env[name] = value;
+  const fs::path sgio_log = run_dir / "sgio-log.jsonl";
+  if (!letters.empty()) {
+    // To the program alone: Wine's server and services need no drives.
+    program_env["LD_PRELOAD"] = tools_.sgio_root + "/$LIB/libkelvaro-sgio.so";
+    program_env["KELVARO_SGIO_SCENARIO"] = scenario_file.string();
+    program_env["KELVARO_SGIO_DEVICES"] = sgio_devices;
+    program_env["KELVARO_SGIO_LOG"] = sgio_log.string();
+  }
   const auto started = Clock::now();
   const Child program = Start({tools_.loader, "kelvaro.exe"}, program_env, run_dir,
                               run_dir / "console.bin", run_dir / "wine-stderr.txt");
@@ -486,13 +591,16 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   Json commands = Json::array();
   Json drives = Json::array();
   bool drives_seen = false;
-  const fs::path log = run_dir / "aspi-log.jsonl";
-  if (fs::exists(log)) {
+  // The drives are either behind the DLL or behind SG_IO: one log has them.
+  const std::pair<fs::path, std::string> logs[] = {{run_dir / "aspi-log.jsonl", "WNASPI32.DLL"},
+                                                   {sgio_log, "libkelvaro-sgio.so"}};
+  for (const auto& [log, source] : logs) {
+    if (!fs::exists(log)) continue;
     for (const std::string& line : Lines(ReadAll(log))) {
       if (line.empty()) continue;
       const Json entry = Json::parse(line);
       if (entry.contains("error")) {
-        throw WineError("WNASPI32.DLL: " + entry["error"].get<std::string>() + where);
+        throw WineError(source + ": " + entry["error"].get<std::string>() + where);
       }
       if (entry.contains("command")) commands.push_back(entry["command"]);
       if (entry.contains("drives")) {
@@ -502,7 +610,7 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     }
   }
   if (!scenario.drives.empty() && !drives_seen) {
-    throw WineError("WNASPI32.DLL wrote no final drive state" + where);
+    throw WineError("the emulated drives wrote no final state" + where);
   }
   report["commands"] = commands;
   report["drives"] = drives;
@@ -511,6 +619,8 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     report.erase(field);
     not_given[field] = why;
   }
+  for (const auto& [note, why] : WhatWineCannotShow()) not_given[note] = why;
+  report["not_given"] = not_given;
   report["not_given_under_wine"] = not_given;
   run.report = report;
   run.console = record.console;

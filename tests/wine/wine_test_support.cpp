@@ -80,6 +80,7 @@ WineTools Tools64() {
   tools.defined_exe = KELVARO_WINE_WIN64 "/kelvaro-defined.exe";
   tools.aspi_dll = KELVARO_WINE_WIN64 "/WNASPI32.DLL";
   tools.answerer = KELVARO_WINE_WIN64 "/box-answerer.exe";
+  tools.sgio_root = KELVARO_WINE_SGIO;
   return tools;
 }
 
@@ -100,7 +101,7 @@ Json EmuReport(const std::string& scenario_path) {
   fs::create_directories(dir);
   const fs::path report = dir / (fs::path(scenario_path).stem().string() + ".json");
   const std::string command = std::string(KELVARO_EMU_PATH) + " " + Quoted(scenario_path) +
-                              " --report " + Quoted(report.string()) + " >/dev/null";
+                              " --quiet --report " + Quoted(report.string()) + " >/dev/null";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     throw std::runtime_error("kelvaro-emu failed on " + scenario_path);
@@ -111,13 +112,24 @@ Json EmuReport(const std::string& scenario_path) {
 
 std::vector<std::string> Differences(const Json& emu, const Json& wine) {
   std::vector<std::string> out;
+  // The drive commands first: a fault on the wire shows there before it
+  // shows in anything the program says about it.
+  std::vector<std::string> command_fields = {"at",     "transport", "cdb",   "dir",
+                                             "length", "status",    "sense", "data_hex"};
+  CompareList("commands", emu["commands"], wine["commands"], command_fields, out);
+  // A pass-through request carries its time-out to the drive, so both runs
+  // know it; an ASPI request's limit is the program's own wait.
+  for (std::size_t i = 0; i < emu["commands"].size() && i < wine["commands"].size(); ++i) {
+    if (emu["commands"][i].value("transport", "") != "spti") continue;
+    Compare("commands[" + std::to_string(i) + "].timeout_ms",
+            emu["commands"][i].value("timeout_ms", Json()),
+            wine["commands"][i].value("timeout_ms", Json()), out);
+  }
   for (const char* field : {"exit_code", "console_hex", "answers_exhausted"}) {
     Compare(field, emu.value(field, Json()), wine.value(field, Json()), out);
   }
   CompareList("boxes", emu["boxes"], wine["boxes"],
               {"caption", "style", "flags", "text_hex", "answer"}, out);
-  CompareList("commands", emu["commands"], wine["commands"],
-              {"at", "transport", "cdb", "dir", "length", "status", "sense", "data_hex"}, out);
   Compare("drives", emu["drives"], wine["drives"], out);
   return out;
 }

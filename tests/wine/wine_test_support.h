@@ -26,13 +26,13 @@ WineSession& Session(const std::string& root, const WineTools& tools);
 Json EmuReport(const std::string& scenario_path);
 
 // How the Wine report differs from kelvaro-emu's, one line per difference,
-// comparing what both runs must share: the exit code, the console bytes, the
-// boxes (caption, style, flags, text bytes, answer), whether the answers ran
-// out, the drive commands (place, transport, CDB, direction, length, status,
-// sense, data sent) and the drives' final state.
+// the drive commands first (place, transport, CDB, direction, length, status,
+// sense, data sent, and the time-out of a pass-through request), then the
+// exit code, the console bytes, whether the answers ran out, the boxes
+// (caption, style, flags, text bytes, answer) and the drives' final state.
 //
 // Not compared, by design: `at_ms` of boxes and commands (the times of a real
-// run), `timeout_ms` of the commands (an ASPI request's limit is the
+// run), `timeout_ms` of ASPI commands (an ASPI request's limit is the
 // program's event wait, which the manager cannot see, so the Wine side has
 // null), and the fields Wine cannot give (FieldsWineCannotGive: virtual_ms,
 // media_change_controls, held_at_exit).

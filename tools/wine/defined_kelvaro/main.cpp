@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/definition/definition.h"
+#include "core/definition/definition_override.h"
 #include "emu/scenario/scenario_parser.h"
 #include "win32/real/real_win32_api.h"
 #include "win32/win32_edition.h"

@@ -1,4 +1,4 @@
-#include "core/dvdrw/drive_state.h"
+#include "core/drive/drive_state.h"
 
 namespace kelvaro {
 

@@ -1,24 +1,23 @@
-#include "core/dvdrw/show_inq.h"
+#include "core/drive/show_inq.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
-#include "core/dvdrw/drive_state.h"
+#include "core/drive/drive_state.h"
+#include "core/dvdrw/model_table.h"
 #include "core/dvdrw/text_values.h"
+#include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
 namespace {
-
-constexpr int kMsgInquiryFailed = 9;
-constexpr int kMsgNeedKernelUpdate = 56;
-constexpr int kMsgNeedNewerProgram = 55;
 
 constexpr int kInquiryRetries = 6;
 constexpr long kInquiryPauseMs = 3000;
@@ -32,15 +31,16 @@ bool ModelIs(const char* name, std::size_t length) {
 }
 
 // The inquiry, with the pauses and retries some drives need after a re-flash
-// (the DOS edition asks once).
+// (where the edition retries at all).
 int ReadInquiry(int mode) {
   int result = Inquiry(gDevId, gInq);
-  if (gDosEdition) return result;
-  if (gModel == 0x1003 && mode == 1) {
+  if (!gHooks->RetriesInquiryAfterReflash()) return result;
+  const bool late = DvdrwModelOf(gModel).answers_late_after_reflash;
+  if (late && mode == 1) {
     WaitTime(kInquiryPauseMs);
     result = Inquiry(gDevId, gInq);
   }
-  if (result != 0 && mode == 1 && gIf == 1 && (gIntel != 0 || gModel == 0x1003)) {
+  if (result != 0 && mode == 1 && gIf == 1 && (gIntel != 0 || late)) {
     for (int i = 0; i < kInquiryRetries && result != 0; ++i) {
       WaitTime(kInquiryPauseMs);
       result = Inquiry(gDevId, gInq);
@@ -49,19 +49,15 @@ int ReadInquiry(int mode) {
   return result;
 }
 
-// The running firmware's date: yy/mm/dd, or yyyy/mm/dd on other drives. The
-// Win32 edition tells them apart by the separators, the DOS edition by the
-// product (DVD-RW drives give the short form).
+// The running firmware's date: yy/mm/dd, or yyyy/mm/dd on other drives, as
+// the edition tells them apart.
 void ShowCurrentRevision(char (&line)[128]) {
-  const bool short_form =
-      gDosEdition ? std::memcmp(gInq + 16, "DVD-RW", 6) == 0 : gInq[39] == '/' && gInq[42] == '/';
+  const bool short_form = gHooks->ShortDate(gInq);
   if (short_form) {
     std::snprintf(line, sizeof line, "\nCurrent Revision>> %.24s %.5s %.8s", Text(gInq + 8),
                   Text(gInq + 32), Text(gInq + 37));
     // A kernel reports no date of its own.
-    const bool kernel = gDosEdition ? std::memcmp(gInq + 32, "0000", 4) == 0
-                                    : std::memcmp(gInq + 32, "000", 3) == 0;
-    if (!kernel) {
+    if (!gHooks->KernelRevision(gInq)) {
       gFwDate = 0x20000000u | HexValue(gInq + 37, 2) << 16 | HexValue(gInq + 40, 2) << 8 |
                 HexValue(gInq + 43, 2);
     }
@@ -104,11 +100,7 @@ int ShowInq(int mode) {
   gKrnlUpg = 0;
   const int result = ReadInquiry(mode);
   if (result != 0) {
-    if (gDosEdition) {
-      PrintText("\nFailed to get the Inquiry Data.");
-    } else {
-      ShowMsgId(kMsgInquiryFailed, kStyleConsole);
-    }
+    gHooks->Say(kMsgInquiryFailed, kStyleConsole, "\nFailed to get the Inquiry Data.");
     return result;
   }
 
@@ -126,21 +118,15 @@ int ShowInq(int mode) {
   PrintText(line);
 
   if (gKrnlUpg == 1 && gUpgType != 0) {
-    if (gDosEdition) {
-      PrintText(
-          "\nIf you want to update the current firmware, \nthen you need to update the kernel part of firmware.");
-    } else {
-      ShowMsgId(kMsgNeedKernelUpdate, kStyleConsole);
-    }
+    gHooks->Say(
+        kMsgNeedKernelUpdate, kStyleConsole,
+        "\nIf you want to update the current firmware, \nthen you need to update the kernel part of firmware.");
     return -1;
   }
   if (gReqUpg == 1) {
-    if (gDosEdition) {
-      PrintText(
-          "\nIf you want to update the current firmware, \nthen you need to update this utility software.");
-    } else {
-      ShowMsgId(kMsgNeedNewerProgram, kStyleConsole);
-    }
+    gHooks->Say(
+        kMsgNeedNewerProgram, kStyleConsole,
+        "\nIf you want to update the current firmware, \nthen you need to update this utility software.");
     return -1;
   }
   return 0;

@@ -1,4 +1,4 @@
-// What the DVD-RW checks learn about the current drive.
+// What the drive checks of both families learn about the current drive.
 #pragma once
 
 #include <cstdint>

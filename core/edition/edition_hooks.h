@@ -1,0 +1,115 @@
+// What the shared procedures ask of the edition that runs them, wherever the
+// Windows program and the DOS program differ: their wording, their waits and
+// time-outs, the layout of their buffers and the steps only one of them
+// takes. Each edition provides one; its entry sets gHooks beside gAccess
+// before the run, and the shared procedures never ask which edition runs.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvaro {
+
+class EditionHooks {
+ public:
+  virtual ~EditionHooks() = default;
+
+  // ---- Texts.
+
+  // The format of catalogued message `code` in this edition and language, or
+  // nullptr when it has none.
+  virtual const char* CatalogueText(int code) const = 0;
+  // Messages may go to a box and questions wait for an answer.
+  virtual bool AsksQuestions() const = 0;
+  // The line break this edition's own console lines begin with.
+  virtual const char* NewLine() const = 0;
+  // The version the questions and the already-this-version line name.
+  virtual const char* OfferedVersion() const = 0;
+  // The update confirmation names the firmware dates too.
+  virtual bool ConfirmShowsDates() const = 0;
+  // A step's message: catalogued message `code` in `style`, or, where this
+  // edition words the step itself, `own_line` (nullptr: the catalogue's).
+  // Returns the box's answer, or 0.
+  virtual int Say(int code, int style, const char* own_line) const = 0;
+
+  // ---- The run.
+
+  // The IDE position or table index of the `index`-th drive enumeration found.
+  virtual int DriveAt(int index) const = 0;
+  // The line that starts the update of drive `drive`, where this edition
+  // words it itself; nullptr for the catalogue's.
+  virtual const char* StartLine(int drive) const = 0;
+  // The run's end is reported: why it stopped, or how many drives were
+  // updated.
+  virtual bool ReportsRunOutcome() const = 0;
+
+  // ---- Commands.
+
+  // The time-out of an INQUIRY whose caller asks for `asked` ms.
+  virtual std::uint32_t InquiryTimeout(std::uint32_t asked) const = 0;
+  // The sense of a failed command must be asked for with REQUEST SENSE (the
+  // Windows transports keep it themselves).
+  virtual bool SenseNeedsRequest() const = 0;
+  // The current drive's re-flash runs on the transport's default time-out.
+  virtual bool ReflashOnDefaultTimeout() const = 0;
+
+  // ---- Inquiry data.
+
+  // The inquiry after a re-flash waits and retries for drives that answer
+  // late.
+  virtual bool RetriesInquiryAfterReflash() const = 0;
+  // The running firmware's date in `inq` is the short yy/mm/dd form.
+  virtual bool ShortDate(const std::uint8_t* inq) const = 0;
+  // The revision in `inq` is a kernel's.
+  virtual bool KernelRevision(const std::uint8_t* inq) const = 0;
+
+  // ---- Buffers.
+
+  // The image is loaded and checked in the work buffer itself (pText is
+  // pBuff), a DVD-RW part file a piece at a time.
+  virtual bool ImageInWorkBuffer() const = 0;
+
+  // ---- DVD-RW steps.
+
+  // Names the firmware file before the drive is checked, where this edition
+  // does.
+  virtual void ShowChosenFile() const = 0;
+  // The progress line of the transfer at `percent`.
+  virtual void ShowProgress(long percent) const = 0;
+  // The line that closes a complete transfer; `reflashes` when the drive
+  // re-flashes before it reboots.
+  virtual void ShowTransferComplete(bool reflashes) const = 0;
+
+  // A disc is stopped before the drive is asked whether one is in.
+  virtual bool StopsDiscFirst() const = 0;
+  // After the switch to the kernel was accepted: the time-out the next
+  // commands get and the pause the drive needs.
+  virtual void SettleInKernel() const = 0;
+  // The switch back is judged by its sense and the drive's OEM kind (else any
+  // refusal fails it and fixed pauses follow).
+  virtual bool JudgesSwitchBack() const = 0;
+  // The time-out of the switch back for model `model`.
+  virtual std::uint32_t SwitchBackTimeout(int model) const = 0;
+
+  // ---- DVD-ROM steps.
+
+  // A firmware file that cannot be opened or read is named on the console
+  // (else the cause of the failure is shown).
+  virtual bool NamesFileOnFailure() const = 0;
+  // The longest line of a HEX file that is read.
+  virtual int HexLineLimit() const = 0;
+
+  // The G6 patch is loaded for the drive that takes it.
+  virtual bool TakesPatch() const = 0;
+  // The image's model text is shown beside the expected one when they differ.
+  virtual bool ShowsModelPair() const = 0;
+  // The block tag goes behind the image in its trailer.
+  virtual bool TagsTrailer() const = 0;
+  // The re-flash runs with a countdown on the console (else it is one command
+  // with its own long time-out).
+  virtual bool CountsDownReflash() const = 0;
+};
+
+// The hooks of the edition that runs; set by the edition's entry.
+extern const EditionHooks* gHooks;
+
+}  // namespace kelvaro

@@ -1,0 +1,58 @@
+// The real KELVARO.COM on the CPU emulator against kelvaro-emu's own run of
+// the DOS edition, scenario by scenario: exit code, console bytes, every drive
+// command with its time-out, the drives' final firmware, the timer and vector
+// at exit, what was still held, and the emulated time the run took.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "emu/report/report_json.h"
+#include "emu/run_scenario.h"
+#include "emu/scenario/scenario_parser.h"
+#include "tests/unicorn/com_run.h"
+
+namespace kelvaro::unicorn {
+namespace {
+
+const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH};
+
+class ComDiff : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComDiff, TheRealProgramDoesWhatTheEmulatedEditionDoes) {
+  const std::string path = std::string(KELVARO_DOS_SCENARIOS) + "/" + GetParam() + ".json";
+  const emu::Scenario scenario = emu::LoadScenarioFile(path);
+  const emu::RunRecord real = RunCom(scenario, kPrograms);
+  const emu::RunRecord emulated = emu::RunScenario(scenario);
+  ASSERT_FALSE(real.aborted) << *real.aborted << "\n" << real.console;
+  ASSERT_FALSE(emulated.aborted) << *emulated.aborted;
+
+  const auto a = nlohmann::json::parse(emu::ReportJson(real));
+  const auto b = nlohmann::json::parse(emu::ReportJson(emulated));
+  for (const auto& [field, value] : b.items()) {
+    EXPECT_EQ(a.value(field, nlohmann::json()), value) << "field " << field;
+  }
+  EXPECT_EQ(a.size(), b.size());
+  // The timer is back at the BIOS rate with the BIOS handler, and every tick
+  // was ended once.
+  EXPECT_EQ(a["pc"]["timer_divisor"], 0);
+  EXPECT_TRUE(a["pc"]["int8_restored"]);
+  EXPECT_EQ(a["pc"]["stray_eois"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
+                         testing::Values("dvdrw-update", "dvdrom-update", "four-positions",
+                                         "no-drive", "alloc-fails", "hardware-refused",
+                                         "already-latest", "disc-inserted", "failed-block",
+                                         "missing-file", "stay-in-kernel",
+                                         "kernel-part-read-error"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kelvaro::unicorn

@@ -1,0 +1,32 @@
+// Runs the real KELVARO.COM on the unicorn CPU emulator, on the emulated PC a
+// kelvaro-emu scenario describes, and gives what happened in kelvaro-emu's
+// record form, so that both runs of a scenario can be compared field by field.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "emu/run_record.h"
+#include "emu/scenario/scenario.h"
+#include "tests/unicorn/dos_machine.h"
+
+namespace kelvaro::unicorn {
+
+struct ComPrograms {
+  std::string kelvaro_com;  // KELVARO.COM
+  std::string keldef_com;   // KELDEF.COM, for scenarios with their own definition
+};
+
+class SetUpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws SetUpError when the scenario cannot be run this way (not a DOS
+// scenario, a program file missing).
+// A run that DOS itself ended (Ctrl-Break, a critical error answered Abort)
+// says so in `aborted`.
+emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
+                      const DosEvents& events = {});
+
+}  // namespace kelvaro::unicorn

@@ -1,0 +1,210 @@
+#include "tests/wine/sgio/sgio_drives.h"
+
+#include <linux/cdrom.h>
+#include <scsi/scsi.h>
+#include <scsi/sg.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "emu/drive_set.h"
+#include "emu/report/report_json.h"
+#include "emu/run_record.h"
+#include "emu/scenario/scenario.h"
+#include "emu/scenario/scenario_parser.h"
+#include "emu/virtual_clock.h"
+
+namespace kelvaro::sgio {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+using emu::CommandReply;
+using emu::DataDir;
+
+// SCSI status of a failed command, and the sg driver's note that sense data
+// came with it.
+constexpr unsigned char kCheckCondition = 0x02;
+constexpr unsigned short kDriverSense = 0x08;
+
+// The drives of one process, from the scenario file.
+struct Bench {
+  emu::Scenario scenario;
+  emu::VirtualClock clock;  // real milliseconds since the drives were set up
+  emu::RunRecord record;
+  std::unique_ptr<emu::DriveSet> drives;
+  Clock::time_point started = Clock::now();
+  std::FILE* log = nullptr;
+  std::size_t logged = 0;
+  bool ready = false;
+  bool final_state_written = false;
+};
+
+std::mutex gLock;
+Bench* gBench = nullptr;  // kept until the process ends
+
+void WriteLine(Bench& b, const Json& line) {
+  if (b.log == nullptr) return;
+  const std::string text = line.dump() + "\n";
+  std::fwrite(text.data(), 1, text.size(), b.log);
+  std::fflush(b.log);
+}
+
+Bench& TheBench() {
+  if (gBench != nullptr) return *gBench;
+  gBench = new Bench;
+  Bench& b = *gBench;
+  if (const char* log = std::getenv("KELVARO_SGIO_LOG"); log != nullptr && *log != '\0') {
+    b.log = std::fopen(log, "wb");
+  }
+  try {
+    const char* scenario = std::getenv("KELVARO_SGIO_SCENARIO");
+    if (scenario == nullptr || *scenario == '\0') {
+      throw std::runtime_error("KELVARO_SGIO_SCENARIO is not set");
+    }
+    b.scenario = emu::LoadScenarioFile(scenario);
+    b.drives = std::make_unique<emu::DriveSet>(b.scenario, b.clock, b.record);
+    b.ready = true;
+  } catch (const std::exception& e) {
+    WriteLine(b, Json{{"error", std::string("scenario: ") + e.what()}});
+    std::fprintf(stderr, "kelvaro-sgio: %s\n", e.what());
+  }
+  return b;
+}
+
+void CatchUp(Bench& b) {
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - b.started);
+  b.clock.AdvanceTo(static_cast<std::uint64_t>(elapsed.count()));
+}
+
+void LogNewCommands(Bench& b) {
+  while (b.logged < b.record.commands.size()) {
+    emu::RunRecord one;
+    one.commands.push_back(b.record.commands[b.logged++]);
+    WriteLine(b, Json{{"command", Json::parse(emu::ReportJson(one))["commands"][0]}});
+  }
+}
+
+int Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+// One command through the sg driver's request header, carried out by the
+// drive in real time.
+int ScsiGeneric(Bench& b, emu::AttachedDrive& drive, sg_io_hdr_t& hdr) {
+  if (hdr.interface_id != 'S') return Fail(ENOSYS);
+  if (hdr.cmdp == nullptr || hdr.cmd_len == 0 || hdr.cmd_len > 16) return Fail(EINVAL);
+  DataDir dir = DataDir::kNone;
+  switch (hdr.dxfer_direction) {
+    case SG_DXFER_FROM_DEV:
+      dir = DataDir::kIn;
+      break;
+    case SG_DXFER_TO_DEV:
+      dir = DataDir::kOut;
+      break;
+    case SG_DXFER_NONE:
+      break;
+    default:
+      return Fail(EINVAL);
+  }
+  const std::uint32_t length = dir == DataDir::kNone ? 0 : hdr.dxfer_len;
+  if (length != 0 && hdr.dxferp == nullptr) return Fail(EFAULT);
+
+  CatchUp(b);
+  const CommandReply reply = b.drives->Execute(drive, "spti", hdr.cmdp, hdr.cmd_len, dir,
+                                               static_cast<std::uint8_t*>(hdr.dxferp), length);
+  emu::CommandRecord& logged = b.drives->LastCommand();
+  logged.timeout_ms = hdr.timeout;
+
+  if (reply.status == CommandReply::Status::kTimeout || reply.duration_ms > hdr.timeout) {
+    // The drive does not answer in time. The Linux driver would report this
+    // as a completed call with a host time-out, which Wine passes on as
+    // success; Windows fails the request, so the call fails here with the
+    // errno Wine turns into ERROR_SEM_TIMEOUT.
+    logged.status = "timeout";
+    logged.sense.reset();
+    LogNewCommands(b);
+    std::this_thread::sleep_for(std::chrono::milliseconds(hdr.timeout));
+    return Fail(ETIME);
+  }
+  LogNewCommands(b);
+  if (reply.duration_ms != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(reply.duration_ms));
+
+  hdr.host_status = 0;
+  hdr.msg_status = 0;
+  hdr.resid = dir == DataDir::kIn ? static_cast<int>(length - reply.transferred) : 0;
+  hdr.duration = static_cast<unsigned>(reply.duration_ms);
+  hdr.info = 0;
+  if (reply.status == CommandReply::Status::kCheckCondition) {
+    hdr.status = kCheckCondition;
+    hdr.masked_status = kCheckCondition >> 1;
+    hdr.driver_status = kDriverSense;
+    const std::size_t n = std::min<std::size_t>(hdr.mx_sb_len, reply.sense.size());
+    if (hdr.sbp != nullptr && n != 0) std::memcpy(hdr.sbp, reply.sense.data(), n);
+    hdr.sb_len_wr = static_cast<unsigned char>(hdr.sbp != nullptr ? n : 0);
+    hdr.info = SG_INFO_CHECK;
+  } else {
+    hdr.status = 0;
+    hdr.masked_status = 0;
+    hdr.driver_status = 0;
+    hdr.sb_len_wr = 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DeviceIoctl(char letter, unsigned long request, void* argument) {
+  const std::lock_guard<std::mutex> hold(gLock);
+  Bench& b = TheBench();
+  if (!b.ready) return Fail(ENXIO);
+  emu::AttachedDrive* drive = b.drives->AtLetter(letter);
+  if (drive == nullptr) return Fail(ENXIO);
+
+  switch (request) {
+    case SG_IO:
+      if (argument == nullptr) return Fail(EFAULT);
+      return ScsiGeneric(b, *drive, *static_cast<sg_io_hdr_t*>(argument));
+    case SCSI_IOCTL_GET_IDLUN: {
+      // A drive on IEEE 1394 (SBP-2) has no SCSI address on Windows; Wine
+      // turns a failed query into ERROR_NOT_SUPPORTED, as Windows gives.
+      if (drive->spec->ieee1394) return Fail(EINVAL);
+      if (argument == nullptr) return Fail(EFAULT);
+      // Host 0, channel 0, the target the emulated Windows reports, LUN 0.
+      const int target = (letter - 'D') % 2;
+      int* idlun = static_cast<int*>(argument);
+      idlun[0] = target;
+      idlun[1] = 0;
+      return 0;
+    }
+    case CDROM_LOCKDOOR:
+      return 0;
+    default:
+      return Fail(ENOTTY);
+  }
+}
+
+void WriteFinalState() {
+  const std::lock_guard<std::mutex> hold(gLock);
+  if (gBench == nullptr || !gBench->ready || gBench->final_state_written) return;
+  Bench& b = *gBench;
+  b.final_state_written = true;
+  emu::RunRecord states;
+  states.drives = b.drives->States();
+  WriteLine(b, Json{{"drives", Json::parse(emu::ReportJson(states))["drives"]}});
+}
+
+}  // namespace kelvaro::sgio
