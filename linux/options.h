@@ -12,7 +12,7 @@ struct LinuxOptions {
   bool yes = false;                 // answer every question Yes (unattended runs)
   bool help = false;                // print the usage and stop
   std::string device_dir = "/dev";  // where the sr0 .. sr15 nodes are looked for
-  ProgramOptions program;           // --trace, --list
+  ProgramOptions program;           // --trace
 };
 
 // The usage text --help prints.

@@ -8,8 +8,6 @@ std::string TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& o
     if (args[i] == "--trace") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return "--trace needs a file name";
       options.trace = args[++i];
-    } else if (args[i] == "--list") {
-      options.list = true;
     } else {
       rest.push_back(args[i]);
     }

@@ -1,5 +1,4 @@
-// The options every edition with a command line takes: the command trace
-// and the look-only listing.
+// The options every edition with a command line takes: the command trace.
 #pragma once
 
 #include <string>
@@ -9,7 +8,6 @@ namespace kelvaro {
 
 struct ProgramOptions {
   std::string trace;  // --trace FILE: write every drive command to FILE
-  bool list = false;  // --list: show the drives and what an update would do, change nothing
 };
 
 // Takes the options above out of `args`, leaving the others in order.

@@ -261,6 +261,13 @@ TEST(LinuxEdition, CommandLine) {
   LinuxOptions bad;
   EXPECT_EQ(ParseLinuxOptions({"--devices"}, nullptr, bad), "--devices needs a directory");
   EXPECT_EQ(ParseLinuxOptions({"--force"}, nullptr, bad), "unknown argument --force (see --help)");
+  // A look-only listing is not there yet: asking for it must not run an update.
+  EXPECT_EQ(ParseLinuxOptions({"--list"}, nullptr, bad), "unknown argument --list (see --help)");
+  EXPECT_EQ(ParseLinuxOptions({"--trace"}, nullptr, bad), "--trace needs a file name");
+  LinuxOptions traced;
+  EXPECT_EQ(ParseLinuxOptions({"--trace", "run.trace", "-y"}, nullptr, traced), "");
+  EXPECT_EQ(traced.program.trace, "run.trace");
+  EXPECT_TRUE(traced.yes);
 }
 
 }  // namespace
