@@ -98,25 +98,44 @@ bool TraceActive() {
 
 void TraceCommand(const TracedCommand& c) {
   if (gTraceFile == nullptr) return;
-  std::string line =
-      "{\"i\":" + std::to_string(gTraceIndex++) + ",\"at\":" + Quoted(c.at) + ",\"cdb\":\"" +
-      Hex(c.cdb, static_cast<std::size_t>(c.cdb_length)) + "\",\"dir\":\"" + DirName(c.dir) +
-      "\",\"length\":" + std::to_string(c.length) +
-      ",\"timeout_ms\":" + (c.timeout_ms ? std::to_string(*c.timeout_ms) : "null") +
-      ",\"status\":\"" + c.status + "\",\"sense\":" +
-      (c.sense != nullptr && c.sense_length > 0
-           ? "\"" + Hex(c.sense, static_cast<std::size_t>(c.sense_length)) + "\""
-           : std::string("null")) +
-      ",\"duration_ms\":" + (c.duration_ms ? std::to_string(*c.duration_ms) : "null");
+  // Built by appending only: GCC 12 warns falsely (-Wrestrict) on a literal
+  // added to a temporary string in an optimised build.
+  std::string line = "{\"i\":";
+  line += std::to_string(gTraceIndex++);
+  line += ",\"at\":";
+  line += Quoted(c.at);
+  line += ",\"cdb\":\"";
+  line += Hex(c.cdb, static_cast<std::size_t>(c.cdb_length));
+  line += "\",\"dir\":\"";
+  line += DirName(c.dir);
+  line += "\",\"length\":";
+  line += std::to_string(c.length);
+  line += ",\"timeout_ms\":";
+  line += c.timeout_ms ? std::to_string(*c.timeout_ms) : std::string("null");
+  line += ",\"status\":\"";
+  line += c.status;
+  line += "\",\"sense\":";
+  if (c.sense != nullptr && c.sense_length > 0) {
+    line += '"';
+    line += Hex(c.sense, static_cast<std::size_t>(c.sense_length));
+    line += '"';
+  } else {
+    line += "null";
+  }
+  line += ",\"duration_ms\":";
+  line += c.duration_ms ? std::to_string(*c.duration_ms) : std::string("null");
   if (c.dir != kXferNone && c.data != nullptr) {
     if (c.length <= kTraceDataLimit) {
-      line += ",\"data\":\"" + Hex(c.data, c.length) + "\"";
+      line += ",\"data\":\"";
+      line += Hex(c.data, c.length);
     } else {
-      line += ",\"data_sha256\":\"" +
-              Sha256Hex(static_cast<const std::uint8_t*>(c.data), c.length) + "\"";
+      line += ",\"data_sha256\":\"";
+      line += Sha256Hex(static_cast<const std::uint8_t*>(c.data), c.length);
     }
+    line += '"';
   }
-  WriteLine(line + "}");
+  line += '}';
+  WriteLine(line);
 }
 
 void TraceOutcome(int exit_code) {
