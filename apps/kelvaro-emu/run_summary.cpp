@@ -113,10 +113,11 @@ std::vector<std::string> RunWarnings(const Scenario& scenario, const RunRecord& 
   }
   std::vector<std::string> out;
   if (scenario.answers.size() > questions) {
-    out.push_back(std::to_string(scenario.answers.size() - questions) + " of the " +
-                  std::to_string(scenario.answers.size()) +
-                  " answers were never used: the program asked " + std::to_string(questions) +
-                  (questions == 1 ? " question" : " questions"));
+    const std::size_t unused = scenario.answers.size() - questions;
+    out.push_back(std::to_string(unused) + (unused == 1 ? " answer was" : " answers were") +
+                  " never used (the scenario gives " + std::to_string(scenario.answers.size()) +
+                  ", the program asked " + std::to_string(questions) +
+                  (questions == 1 ? " question)" : " questions)"));
   }
   return out;
 }

@@ -623,7 +623,8 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   DuplicateKeys duplicates;
   try {
     json = Json::parse(json_text, std::ref(duplicates));
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number too large for any type (1e999).
     throw ScenarioError("", std::string("not valid JSON: ") + e.what());
   }
   const Node root{json, ""};

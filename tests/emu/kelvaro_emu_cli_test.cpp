@@ -131,7 +131,7 @@ TEST(KelvaroEmu, WarnsAboutSlipsWithoutChangingTheExitStatus) {
       {R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t3"}]})", 1,
        "the program searches targets 0 to 1 on this adapter"},
       {R"({"os":"winxp","answers":[6,6]})", 1,
-       "warning: 2 of the 2 answers were never used: the program asked 0 questions"},
+       "warning: 2 answers were never used (the scenario gives 2, the program asked 0 questions)"},
       {R"({"os":"winxp","codepage":437,"codepage":932})", 1,
        "warning: field \"codepage\" is given more than once; the last one counts"},
   };

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, BadScenarioTest,
     testing::Values(
         BadCase{R"({"os":"winxp","colour":1})", "colour"}, BadCase{R"({"os":7})", "os"},
-        BadCase{R"({"os":"win7"})", "os"}, BadCase{R"({"os":{"platform":2,"major":5}})", "os"},
+        BadCase{R"({"codepage":1e999})", ""}, BadCase{R"({"os":"win7"})", "os"},
+        BadCase{R"({"os":{"platform":2,"major":5}})", "os"},
         BadCase{R"({"os":{"platform":2,"major":5,"minor":1,"build":3}})", "os.build"},
         BadCase{R"({"codepage":"932"})", "codepage"}, BadCase{R"({"codepage":-1})", "codepage"},
         BadCase{R"({"answers":[6,3]})", "answers[1]"}, BadCase{R"({"answers":6})", "answers"},

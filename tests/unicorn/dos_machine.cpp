@@ -37,8 +37,9 @@ constexpr std::uint32_t kFlagCarry = 0x0001;
 constexpr std::uint32_t kFlagTrap = 0x0100;
 constexpr std::uint32_t kFlagInterrupt = 0x0200;
 constexpr std::uint8_t kHlt = 0xF4;
-// The longest the program may run in real time before the run is stopped.
-constexpr auto kRealTimeLimit = std::chrono::seconds(120);
+// The longest the program may run in real time before the run is stopped
+// (an update takes a few seconds; a sanitizer build many times that).
+constexpr auto kRealTimeLimit = std::chrono::seconds(600);
 
 DosMachine* gMachine = nullptr;
 
