@@ -48,6 +48,13 @@ AttachedDrive* DriveSet::AtIde(int position) {
   return nullptr;
 }
 
+AttachedDrive* DriveSet::AtSr(int node) {
+  for (AttachedDrive& d : drives_) {
+    if (d.spec->at.kind == DriveAddress::Kind::kSr && d.spec->at.sr == node) return &d;
+  }
+  return nullptr;
+}
+
 CommandReply DriveSet::Execute(AttachedDrive& drive, const std::string& transport,
                                const std::uint8_t* cdb, std::size_t cdb_length, DataDir dir,
                                std::uint8_t* data, std::uint32_t length) {

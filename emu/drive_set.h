@@ -37,6 +37,7 @@ class DriveSet {
   AttachedDrive* AtLetter(char letter);
   AttachedDrive* AtAspi(int adapter, int target);
   AttachedDrive* AtIde(int position);
+  AttachedDrive* AtSr(int node);
 
   // Runs one command on `drive` and logs it; returns the drive's reply. The
   // caller applies the time-out and fills in what the log still lacks.

@@ -4,9 +4,13 @@
 #include "core/definition/definition_override.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
+#include "emu/linux/emulated_linux.h"
 #include "emu/pc/emulated_pc.h"
+#include "emu/report/text_decoding.h"
 #include "emu/virtual_clock.h"
 #include "emu/windows/emulated_windows.h"
+#include "linux/linux_edition.h"
+#include "linux/options.h"
 #include "win32/win32_edition.h"
 
 namespace kelvaro::emu {
@@ -38,7 +42,17 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
   DriveSet drives(scenario, clock, record, make);
   record.drives_at_start = drives.States();
 
-  if (scenario.os.dos) {
+  if (scenario.os.is_linux) {
+    // The scenario's args are the command line; the parser checked them.
+    linux_edition::LinuxOptions options;
+    linux_edition::ParseLinuxOptions(scenario.args, nullptr, options);
+    options.device_dir = "/dev";
+    record.codepage = kUtf8CodePage;
+    EmulatedLinux os(scenario, clock, record, drives);
+    os.set_listener(listener);
+    record.exit_code = linux_edition::RunLinuxProgram(os, options);
+    record.handles_at_exit = os.open_descriptors();
+  } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
     pc.set_listener(listener);
     try {
@@ -52,7 +66,10 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     EmulatedWindows windows(scenario, clock, record, drives);
     windows.set_listener(listener);
     try {
-      record.exit_code = win32::RunWin32Program(windows);
+      std::vector<std::string> args = scenario.args;
+      ProgramOptions options;
+      TakeProgramOptions(args, options);
+      record.exit_code = win32::RunWin32Program(windows, options);
     } catch (const ProgramAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();

@@ -7,6 +7,7 @@
 #include "core/command/request.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
+#include "core/trace/command_trace.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::uint8_t kSenseInfoLength = 18;
 constexpr std::uint32_t kDefaultTimeoutSeconds = 60;
+
+// The drive letter OpenDevice opened, for the command trace.
+char gOpenDrive = 0;
 
 std::uint8_t DataInOf(int dir) {
   switch (dir) {
@@ -75,6 +79,7 @@ int OpenDevice(char drive) {
     return -1;
   }
   gDevHandle = h;
+  gOpenDrive = drive;
   return 0;
 }
 
@@ -101,9 +106,13 @@ int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buff
   std::memcpy(sptd.Cdb, cdb, static_cast<std::size_t>(std::clamp(cdb_length, 0, 16)));
 
   Dword returned = 0;
+  // The clock is read only for a trace, so that a run without one is as before.
+  const bool tracing = TraceActive();
+  const Dword started = tracing ? Os().timeGetTime() : 0;
   const bool ok =
       Os().DeviceIoControl(gDevHandle, kIoctlScsiPassThroughDirect, &gPassThrough,
                            sizeof gPassThrough, &gPassThrough, sizeof gPassThrough, &returned);
+  const Dword error = ok ? kErrorSuccess : Os().GetLastError();
   if (sptd.ScsiStatus != 0) {
     // The driver says how much sense it left; never copy past either buffer.
     const std::size_t n =
@@ -118,6 +127,25 @@ int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buff
     gStatus = kPassThroughCallFailed;
   } else {
     gStatus = 0;
+  }
+  if (tracing) {
+    TracedCommand t;
+    t.at = std::string(1, gOpenDrive) + ":";
+    t.cdb = cdb;
+    t.cdb_length = std::clamp(cdb_length, 0, 16);
+    t.dir = dir;
+    t.data = buffer;
+    t.length = length;
+    t.timeout_ms = timeout_seconds * 1000;
+    if (gStatus == 2) {
+      t.status = "check-condition";
+      t.sense = gSns;
+      t.sense_length = std::min<int>(sptd.SenseInfoLength, kSenseInfoLength);
+    } else if (gStatus != 0) {
+      t.status = error == kErrorSemTimeout ? "timeout" : "failed";
+    }
+    t.duration_ms = Os().timeGetTime() - started;
+    TraceCommand(t);
   }
   return gStatus;
 }

@@ -10,6 +10,7 @@
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
+#include "core/trace/command_trace.h"
 #include "win32/aspi_transport.h"
 #include "win32/enumeration.h"
 #include "win32/pass_through.h"
@@ -128,14 +129,16 @@ void Win32Edition::Sleep(std::uint32_t ms) {
   api_.Sleep(ms);
 }
 
-int RunWin32Program(Win32Api& api) {
+int RunWin32Program(Win32Api& api, const ProgramOptions& options) {
   ResetCoreState();
   ResetTiming();
   ResetWin32State();
   Win32Edition edition(api);
   gAccess = &edition;
   gHooks = &Win32Hooks();
+  if (!options.trace.empty()) OpenTrace(options.trace, "win32");
   const int exit_code = RunUpdate();
+  TraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/access_layer.h"
+#include "core/run/program_options.h"
 #include "win32/text_file.h"
 #include "win32/win32_api.h"
 
@@ -46,6 +47,6 @@ class Win32Edition final : public AccessLayer {
 
 // The Win32 edition's whole program on `api`: every global back to its
 // start value, then the update run. Returns the exit code.
-int RunWin32Program(Win32Api& api);
+int RunWin32Program(Win32Api& api, const ProgramOptions& options = {});
 
 }  // namespace kelvaro::win32

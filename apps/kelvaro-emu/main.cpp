@@ -2,6 +2,8 @@
 // or on the built-in demo when no scenario is given.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,10 @@
 #include "apps/kelvaro-emu/run_summary.h"
 #include "core/version.h"
 #include "emu/demo_scenario.h"
+#include "emu/replay/command_trace_file.h"
+#include "emu/replay/replay_state.h"
 #include "emu/report/report_json.h"
+#include "emu/report/text_decoding.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/drive_visibility.h"
 #include "emu/scenario/scenario_error.h"
@@ -21,9 +26,11 @@ namespace {
 constexpr int kExitInvalid = 2;
 constexpr int kExitAborted = 3;
 constexpr int kExitNoReport = 4;
+constexpr int kExitReplayDiffers = 5;
 
 const char kUsage[] =
     "usage: kelvaro-emu [SCENARIO.json | -] [--report REPORT.json] [--console=MODE] [--quiet]\n"
+    "                   [--replay TRACE]\n"
     "\n"
     "Runs Kelvaro on an emulated PC: an operating system, QUORLEN drives, firmware\n"
     "files in the emulated PC's current directory and a person who answers the\n"
@@ -40,6 +47,10 @@ const char kUsage[] =
     "                         when standard output is a UTF-8 terminal; the default).\n"
     "                         The report always keeps the bytes.\n"
     "  --quiet                no summary and no warnings on standard error\n"
+    "  --replay TRACE         the drives answer exactly as the command trace TRACE\n"
+    "                         (kelvaro --trace FILE) recorded, in order; the first\n"
+    "                         command the program sends differently is named on\n"
+    "                         standard error\n"
     "  --version              the version, which is the emulated program's\n"
     "  --help                 this text\n"
     "\n"
@@ -54,7 +65,7 @@ const char kUsage[] =
     "line on standard error names the file and field); 3 when the run could not\n"
     "go on (the program waited for something that never comes); 4 when the report\n"
     "cannot be written (one line on standard error says why; no report file is\n"
-    "left then, not even part of one).\n"
+    "left then, not even part of one); 5 when a replay differs from its trace.\n"
     "\n"
     "Limits: a scenario file of at most 16 MiB; each file of the emulated PC at\n"
     "most 64 MiB, read or made, and all of them with the DVD-ROM drives' ROMs at\n"
@@ -78,6 +89,7 @@ struct Options {
   std::string report_path;
   std::string console = "auto";
   bool quiet = false;
+  std::string replay_path;
 };
 
 }  // namespace
@@ -107,6 +119,9 @@ int main(int argc, char** argv) {
       if (o.console != "auto" && o.console != "bytes" && o.console != "utf8") {
         return Fail("--console takes auto, bytes or utf8, not \"" + o.console + "\"");
       }
+    } else if (arg == "--replay") {
+      if (i + 1 >= argc) return Fail("--replay needs a trace file");
+      o.replay_path = argv[++i];
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -152,14 +167,50 @@ int main(int argc, char** argv) {
       o.console == "utf8"    ? kelvaro::emu::ConsoleEncoding::kUtf8
       : o.console == "bytes" ? kelvaro::emu::ConsoleEncoding::kBytes
                              : kelvaro::emu::AutomaticConsoleEncoding();
-  kelvaro::emu::ConsoleStream stream(stdout, encoding, scenario.codepage);
-  const kelvaro::emu::RunRecord record = kelvaro::emu::RunScenario(scenario, &stream);
+  std::unique_ptr<kelvaro::emu::ReplayState> replay;
+  if (!o.replay_path.empty()) {
+    try {
+      replay = std::make_unique<kelvaro::emu::ReplayState>(
+          kelvaro::emu::ReadCommandTrace(o.replay_path));
+    } catch (const std::runtime_error& e) {
+      return Fail("--replay " + o.replay_path + ": " + e.what());
+    }
+  }
+
+  // The Linux edition writes UTF-8 itself.
+  kelvaro::emu::ConsoleStream stream(
+      stdout, encoding, scenario.os.is_linux ? kelvaro::emu::kUtf8CodePage : scenario.codepage);
+  const kelvaro::emu::RunRecord record =
+      replay ? kelvaro::emu::RunScenario(scenario, replay->Factory(), &stream)
+             : kelvaro::emu::RunScenario(scenario, &stream);
   stream.Finish();
 
   if (!o.report_path.empty()) {
     if (auto why = kelvaro::emu::WriteReport(o.report_path, kelvaro::emu::ReportJson(record))) {
       return ReportFailure(o.report_path, *why);
     }
+  }
+  if (replay) {
+    const auto& trace = replay->trace();
+    if (const auto& d = replay->difference()) {
+      const std::string line = d->index < trace.commands.size()
+                                   ? " (line " + std::to_string(trace.commands[d->index].line) + ")"
+                                   : "";
+      return Fail("replay: command " + std::to_string(d->index) + line + " differs in " + d->field +
+                      ": expected " + d->expected + ", got " + d->got,
+                  kExitReplayDiffers);
+    }
+    if (replay->left_over() != 0) {
+      return Fail("replay: the run ended with " + std::to_string(replay->left_over()) +
+                      " recorded commands not sent",
+                  kExitReplayDiffers);
+    }
+    if (trace.exit_code && *trace.exit_code != record.exit_code) {
+      return Fail("replay: the program exited with " + std::to_string(record.exit_code) +
+                      ", the trace with " + std::to_string(*trace.exit_code),
+                  kExitReplayDiffers);
+    }
+    if (!o.quiet) Say("replay: " + std::to_string(trace.commands.size()) + " commands as recorded");
   }
   if (record.aborted) {
     return Fail("the run stopped: " + *record.aborted, kExitAborted);

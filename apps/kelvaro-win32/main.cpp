@@ -1,8 +1,17 @@
-// kelvaro.exe: the Win32 edition on the real Windows. Arguments are ignored.
+// kelvaro.exe: the Win32 edition on the real Windows. It takes --trace FILE
+// (every drive command written to FILE); other arguments are ignored, as
+// they always were.
+#include <string>
+#include <vector>
+
+#include "core/run/program_options.h"
 #include "win32/real/real_win32_api.h"
 #include "win32/win32_edition.h"
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kelvaro::ProgramOptions options;
+  kelvaro::TakeProgramOptions(args, options);
   kelvaro::win32::RealWin32Api api;
-  return kelvaro::win32::RunWin32Program(api);
+  return kelvaro::win32::RunWin32Program(api, options);
 }

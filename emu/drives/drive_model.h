@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/trace/sha256.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
 
@@ -56,6 +57,6 @@ std::unique_ptr<DriveModel> MakeDrive(const DriveSpec& spec,
 std::array<std::uint8_t, 18> SenseData(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq);
 
 // Lowercase hex SHA-256 of `bytes`.
-std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size);
+using kelvaro::Sha256Hex;
 
 }  // namespace kelvaro::emu

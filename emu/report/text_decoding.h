@@ -7,8 +7,11 @@
 
 namespace kelvaro::emu {
 
-// Code page 932 when `codepage` is 932, else every byte as Latin-1. A byte
-// sequence that is not valid in the code page becomes U+FFFD.
+// The code page of a console that is UTF-8 already (the Linux edition's).
+inline constexpr unsigned kUtf8CodePage = 65001;
+
+// UTF-8 unchanged for kUtf8CodePage; code page 932 when `codepage` is 932, else every byte as
+// Latin-1. A byte sequence that is not valid in the code page becomes U+FFFD.
 std::string DecodeConsoleText(const std::string& bytes, unsigned codepage);
 
 }  // namespace kelvaro::emu

@@ -54,7 +54,9 @@ std::vector<std::string> UnseenDriveWarnings(const Scenario& s) {
   for (const DriveSpec& d : s.drives) {
     using Kind = DriveAddress::Kind;
     std::string why;
-    if (s.os.dos) {
+    if (s.os.is_linux) {
+      // The scenario parser lets only /dev/srN nodes stand on Linux.
+    } else if (s.os.dos) {
       if (d.at.kind != Kind::kIde) why = "under DOS the program sees only \"ide0\" to \"ide3\"";
     } else if (UsesAspi(s.os)) {
       if (d.at.kind != Kind::kAspi) {

@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct OsSpec {
   std::string name = "winxp";  // as written, or "custom" for the object form
   bool dos = false;
+  bool is_linux = false;  // "linux": the Linux edition over SG_IO
   unsigned platform = 2;
   unsigned major = 5;
   unsigned minor = 1;
@@ -55,11 +56,12 @@ enum class DiscState { kNone, kReady, kBecomingReady, kNotReady0402 };
 
 // Where a drive is attached.
 struct DriveAddress {
-  enum class Kind { kLetter, kAspi, kIde } kind = Kind::kLetter;
+  enum class Kind { kLetter, kAspi, kIde, kSr } kind = Kind::kLetter;
   char letter = 'D';  // kLetter
   int adapter = 0;    // kAspi
   int target = 0;     // kAspi
   int position = 0;   // kIde: 0 primary master .. 3 secondary slave
+  int sr = 0;         // kSr: the node /dev/srN
   std::string text;   // as written in the scenario
 };
 
@@ -96,6 +98,18 @@ struct DriveSpec {
   std::uint32_t ide_busy_us = 100;
   bool ide_ignores_limit = false;
   std::vector<FaultSpec> faults;
+  // Linux: where the drive is mounted (none when empty), and whether another
+  // program holds its node exclusively.
+  std::string mounted;
+  bool busy = false;
+};
+
+// The emulated Linux: the user's rights, the terminal and the locale.
+struct LinuxSpec {
+  bool rawio = true;               // root or CAP_SYS_RAWIO: SG_IO passes every command
+  bool node_access = true;         // the user may open the /dev/srN nodes read-write
+  bool terminal = true;            // standard input is a terminal (answers come from `answers`)
+  std::string locale = "C.UTF-8";  // LANG
 };
 
 struct Scenario {
@@ -117,6 +131,8 @@ struct Scenario {
   // Slips in the scenario that do not stop it from running, such as a key
   // given twice in one object (the last one counts).
   std::vector<std::string> warnings;
+  LinuxSpec linux_pc;
+  std::vector<std::string> args;  // the program's command line
 };
 
 }  // namespace kelvaro::emu

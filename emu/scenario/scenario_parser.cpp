@@ -13,6 +13,7 @@
 #include "emu/host/bounded_read.h"
 #include "emu/scenario/file_content.h"
 #include "emu/scenario/scenario_error.h"
+#include "linux/options.h"
 
 namespace kelvaro::emu {
 namespace {
@@ -124,6 +125,10 @@ OsSpec ParseOs(const Node& n) {
     os.name = n.String();
     if (os.name == "dos") {
       os.dos = true;
+      return os;
+    }
+    if (os.name == "linux") {
+      os.is_linux = true;
       return os;
     }
     for (const Known& k : kKnown) {
@@ -325,6 +330,13 @@ DriveAddress ParseAddress(const Node& n) {
     at.position = s[3] - '0';
     return at;
   }
+  if (s.size() >= 8 && s.size() <= 9 && s.rfind("/dev/sr", 0) == 0 &&
+      s.find_first_not_of("0123456789", 7) == std::string::npos && (s.size() == 8 || s[7] != '0') &&
+      std::stoi(s.substr(7)) <= 15) {
+    at.kind = DriveAddress::Kind::kSr;
+    at.sr = std::stoi(s.substr(7));
+    return at;
+  }
   int adapter = -1, target = -1;
   char tail = 0;
   if (std::sscanf(s.c_str(), "ha%d:t%d%c", &adapter, &target, &tail) == 2 && adapter >= 0 &&
@@ -336,8 +348,8 @@ DriveAddress ParseAddress(const Node& n) {
     return at;
   }
   n.Fail(
-      "must be a drive letter \"D:\" to \"Z:\", an ASPI address \"haN:tM\" or \"ide0\" to "
-      "\"ide3\"");
+      "must be a drive letter \"D:\" to \"Z:\", an ASPI address \"haN:tM\", \"ide0\" to "
+      "\"ide3\" or \"/dev/sr0\" to \"/dev/sr15\"");
 }
 
 Bytes ParseHexBytes(const Node& n) {
@@ -422,7 +434,9 @@ DriveSpec ParseDrive(const Node& n, const std::map<std::string, Bytes>& files) {
                  "rom_size",
                  "ieee1394",
                  "ide_busy_us",
-                 "ide_ignores_limit"});
+                 "ide_ignores_limit",
+                 "mounted",
+                 "busy"});
   if (!n.Has("at")) n.Fail("needs \"at\"");
   DriveSpec d;
   d.at = ParseAddress(n.Member("at"));
@@ -505,6 +519,14 @@ DriveSpec ParseDrive(const Node& n, const std::map<std::string, Bytes>& files) {
   if (n.Has("ide_busy_us"))
     d.ide_busy_us = static_cast<std::uint32_t>(n.Member("ide_busy_us").Integer(0, 60000000));
   if (n.Has("ide_ignores_limit")) d.ide_ignores_limit = n.Member("ide_ignores_limit").Bool();
+  if (n.Has("mounted")) {
+    d.mounted = n.Member("mounted").String();
+    if (d.mounted.empty() || d.mounted[0] != '/' ||
+        d.mounted.find_first_of(" \t\n\\") != std::string::npos) {
+      n.Member("mounted").Fail("must be an absolute path without blanks");
+    }
+  }
+  if (n.Has("busy")) d.busy = n.Member("busy").Bool();
   if (n.Has("faults")) {
     const Node list = n.Member("faults");
     if (!list.json.is_array()) list.Fail("must be an array");
@@ -608,7 +630,7 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
-                    "definition", "dos", "windows", "comment"});
+                    "definition", "dos", "windows", "comment", "linux", "args"});
 
   Scenario s;
   for (const std::string& path : duplicates.found) {
@@ -649,6 +671,12 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     for (std::size_t i = 0; i < list.json.size(); ++i) {
       DriveSpec d = ParseDrive(list.Element(i), s.files);
       if (d.kind == DriveKind::kDvdrom) Spend(list.Element(i), held, RomBytes(d, s.files));
+      const bool at_node = d.at.kind == DriveAddress::Kind::kSr;
+      if (at_node != s.os.is_linux) {
+        list.Element(i).Member("at").Fail(s.os.is_linux
+                                              ? "must be \"/dev/sr0\" to \"/dev/sr15\" on Linux"
+                                              : "a /dev/srN node needs \"os\": \"linux\"");
+      }
       if (!seen.insert(d.at.text).second) {
         list.Element(i).Member("at").Fail("another drive is already at " + d.at.text);
       }
@@ -688,6 +716,32 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     if (windows.Has("global_alloc_fails")) {
       s.global_alloc_fails = Int(windows.Member("global_alloc_fails"), 0, 1 << 20);
     }
+  }
+  if (root.Has("linux")) {
+    const Node lx = root.Member("linux");
+    lx.OnlyMembers({"rawio", "node_access", "terminal", "locale"});
+    if (lx.Has("rawio")) s.linux_pc.rawio = lx.Member("rawio").Bool();
+    if (lx.Has("node_access")) s.linux_pc.node_access = lx.Member("node_access").Bool();
+    if (lx.Has("terminal")) s.linux_pc.terminal = lx.Member("terminal").Bool();
+    if (lx.Has("locale")) s.linux_pc.locale = lx.Member("locale").String();
+  }
+  if (root.Has("args")) {
+    const Node list = root.Member("args");
+    if (!list.json.is_array()) list.Fail("must be an array of strings");
+    for (std::size_t i = 0; i < list.json.size(); ++i) s.args.push_back(list.Element(i).String());
+    if (s.os.dos) list.Fail("the DOS edition takes no arguments");
+    std::string why;
+    if (s.os.is_linux) {
+      linux_edition::LinuxOptions options;
+      why = linux_edition::ParseLinuxOptions(s.args, nullptr, options);
+    } else {
+      // kelvaro.exe ignores what it does not know; a scenario says only what it means.
+      std::vector<std::string> rest = s.args;
+      ProgramOptions options;
+      why = TakeProgramOptions(rest, options);
+      if (why.empty() && !rest.empty()) why = "kelvaro.exe takes no argument " + rest[0];
+    }
+    if (!why.empty()) list.Fail(why);
   }
   return s;
 }

@@ -179,3 +179,41 @@ TEST(KelvaroEmu, HelpDescribesTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of the Linux edition traced, then replayed by kelvaro-emu: the same
+// console bytes; a trace edited in one CDB byte stops the replay there.
+TEST(KelvaroEmu, ReplaysATraceToTheSameConsoleAndNamesAnEditedCommand) {
+  const std::string trace = TempPath("run.trace");
+  const std::string drive =
+      R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"/dev/sr0"}]})";
+  const std::string traced = WriteScenario(
+      "traced.json", R"({"os":"linux","args":["--yes","--trace",")" + trace + "\"]," + drive);
+  const std::string plain =
+      WriteScenario("plain.json", R"({"os":"linux","args":["--yes"],)" + drive);
+
+  const Result first = RunEmu(traced + " --console=bytes");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const Result again = RunEmu(plain + " --console=bytes --replay " + trace);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_NE(again.err.find("kelvaro-emu: replay: 77 commands as recorded"), std::string::npos)
+      << again.err;
+
+  // The kernel switch's CDB, one byte changed (ff -> fe).
+  std::string text = ReadFile(trace);
+  const std::size_t at = text.find("\"cdb\":\"3b04ff");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 12] = 'e';
+  const std::string edited = TempPath("edited.trace");
+  std::ofstream(edited, std::ios::binary) << text;
+  const Result bad = RunEmu(plain + " --console=bytes --replay " + edited);
+  EXPECT_EQ(bad.status, 5);
+  EXPECT_NE(bad.err.find("kelvaro-emu: replay: command 9 (line 11) differs in cdb: expected "
+                         "3b04fe00000000010000, got 3b04ff00000000010000"),
+            std::string::npos)
+      << bad.err;
+}
+
+}  // namespace

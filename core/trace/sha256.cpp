@@ -1,11 +1,12 @@
-// SHA-256, for the report's fingerprints of the firmware a drive holds.
+// SHA-256: the fingerprint of long data in a command trace, and of the
+// firmware an emulated drive holds.
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "emu/drives/drive_model.h"
+#include "core/trace/sha256.h"
 
-namespace kelvaro::emu {
+namespace kelvaro {
 namespace {
 
 constexpr std::array<std::uint32_t, 64> kRoundConstants = {
@@ -82,4 +83,4 @@ std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
   return hex;
 }
 
-}  // namespace kelvaro::emu
+}  // namespace kelvaro

@@ -1,0 +1,154 @@
+#include "core/trace/command_trace.h"
+
+#include <cstdio>
+
+#include "core/catalogue/catalogue.h"
+#include "core/command/request.h"
+#include "core/run/run_state.h"
+#include "core/trace/sha256.h"
+
+namespace kelvaro {
+namespace {
+
+std::FILE* gTraceFile = nullptr;
+std::string gTracePath;
+std::uint32_t gTraceIndex = 0;
+
+std::string Hex(const void* bytes, std::size_t length) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  std::string out;
+  out.reserve(length * 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    out += kDigits[p[i] >> 4];
+    out += kDigits[p[i] & 0xF];
+  }
+  return out;
+}
+
+// A JSON string of text that may hold any byte: printable ASCII as it is,
+// everything else escaped.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+const char* DirName(int dir) {
+  switch (dir) {
+    case kXferIn:
+      return "in";
+    case kXferOut:
+      return "out";
+    default:
+      return "none";
+  }
+}
+
+// Writing failed (disk full, the medium gone): said once, and the run goes
+// on without the trace.
+void GiveUp() {
+  if (gTraceFile != nullptr) std::fclose(gTraceFile);
+  gTraceFile = nullptr;
+  const std::string text = "\r\nThe command trace could not be written to " + gTracePath +
+                           "; the run goes on without it.";
+  PrintText(text.c_str());
+}
+
+void WriteLine(const std::string& line) {
+  if (gTraceFile == nullptr) return;
+  if (std::fputs(line.c_str(), gTraceFile) < 0 || std::fputc('\n', gTraceFile) == EOF ||
+      std::fflush(gTraceFile) != 0) {
+    GiveUp();
+  }
+}
+
+}  // namespace
+
+void OpenTrace(const std::string& path, const char* edition) {
+  gTraceIndex = 0;
+  gTracePath = path;
+  gTraceFile = std::fopen(path.c_str(), "wb");
+  if (gTraceFile == nullptr) {
+    GiveUp();
+    return;
+  }
+  char header[160];
+  std::snprintf(header, sizeof header,
+                "{\"kelvaro_trace\":1,\"edition\":\"%s\",\"program\":\"Kelvaro %d.%02d%c\"}",
+                edition, kVersionMajor, kVersionMinor, kVersionLetter);
+  WriteLine(header);
+}
+
+bool TraceActive() {
+  return gTraceFile != nullptr;
+}
+
+void TraceCommand(const TracedCommand& c) {
+  if (gTraceFile == nullptr) return;
+  // Built by appending only: GCC 12 warns falsely (-Wrestrict) on a literal
+  // added to a temporary string in an optimised build.
+  std::string line = "{\"i\":";
+  line += std::to_string(gTraceIndex++);
+  line += ",\"at\":";
+  line += Quoted(c.at);
+  line += ",\"cdb\":\"";
+  line += Hex(c.cdb, static_cast<std::size_t>(c.cdb_length));
+  line += "\",\"dir\":\"";
+  line += DirName(c.dir);
+  line += "\",\"length\":";
+  line += std::to_string(c.length);
+  line += ",\"timeout_ms\":";
+  line += c.timeout_ms ? std::to_string(*c.timeout_ms) : std::string("null");
+  line += ",\"status\":\"";
+  line += c.status;
+  line += "\",\"sense\":";
+  if (c.sense != nullptr && c.sense_length > 0) {
+    line += '"';
+    line += Hex(c.sense, static_cast<std::size_t>(c.sense_length));
+    line += '"';
+  } else {
+    line += "null";
+  }
+  line += ",\"duration_ms\":";
+  line += c.duration_ms ? std::to_string(*c.duration_ms) : std::string("null");
+  if (c.dir != kXferNone && c.data != nullptr) {
+    if (c.length <= kTraceDataLimit) {
+      line += ",\"data\":\"";
+      line += Hex(c.data, c.length);
+    } else {
+      line += ",\"data_sha256\":\"";
+      line += Sha256Hex(static_cast<const std::uint8_t*>(c.data), c.length);
+    }
+    line += '"';
+  }
+  line += '}';
+  WriteLine(line);
+}
+
+void TraceOutcome(int exit_code) {
+  if (gTraceFile == nullptr) return;
+  WriteLine("{\"outcome\":{\"exit_code\":" + std::to_string(exit_code) +
+            ",\"commands\":" + std::to_string(gTraceIndex) + "}}");
+  if (gTraceFile != nullptr) {
+    if (std::fclose(gTraceFile) != 0) {
+      gTraceFile = nullptr;
+      GiveUp();
+    }
+    gTraceFile = nullptr;
+  }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,98 @@
+// The Linux calls the Linux edition makes: files and device nodes, the SG_IO
+// pass-through, the mount table, the terminal, the environment and the clock.
+// Two implementations stand behind it: the real one over the C library and
+// <scsi/sg.h> that the kelvaro binary ships with, and the emulated Linux of
+// kelvaro-emu. The SG_IO record is this program's own spelling of the
+// kernel's sg_io_hdr fields it uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelvaro::linux_edition {
+
+// Open flags, translated by the backend into the C library's.
+inline constexpr unsigned kOpenReadOnly = 0x0;
+inline constexpr unsigned kOpenReadWrite = 0x1;
+inline constexpr unsigned kOpenNonBlock = 0x2;   // a drive without a disc still opens
+inline constexpr unsigned kOpenExclusive = 0x4;  // fails with EBUSY while mounted or held
+
+// Error numbers the layer tells apart (the kernel's values).
+inline constexpr int kErrPerm = 1;     // EPERM
+inline constexpr int kErrNoEnt = 2;    // ENOENT
+inline constexpr int kErrIo = 5;       // EIO
+inline constexpr int kErrNoMem = 12;   // ENOMEM
+inline constexpr int kErrAccess = 13;  // EACCES
+inline constexpr int kErrBusy = 16;    // EBUSY
+inline constexpr int kErrNoDev = 19;   // ENODEV
+inline constexpr int kErrMFile = 24;   // EMFILE
+inline constexpr int kErrNoSpc = 28;   // ENOSPC
+
+// Data directions of an SG_IO request.
+inline constexpr int kSgDxferNone = -1;
+inline constexpr int kSgDxferToDev = -2;
+inline constexpr int kSgDxferFromDev = -3;
+
+// host_status and driver_status values the layer reads.
+inline constexpr std::uint16_t kDidOk = 0x00;
+inline constexpr std::uint16_t kDidTimeOut = 0x03;
+inline constexpr std::uint16_t kDriverSense = 0x08;
+inline constexpr std::uint16_t kDriverTimeout = 0x06;
+inline constexpr std::uint16_t kDriverStatusMask = 0x07;
+
+// One SG_IO request and its outcome.
+struct SgIoRecord {
+  // In.
+  int dxfer_direction = kSgDxferNone;
+  std::uint8_t cmd_len = 0;
+  std::uint8_t mx_sb_len = 0;
+  std::uint32_t dxfer_len = 0;
+  void* dxferp = nullptr;
+  const std::uint8_t* cmdp = nullptr;
+  std::uint8_t* sbp = nullptr;
+  std::uint32_t timeout = 0;  // ms
+  // Out.
+  std::uint8_t status = 0;  // SCSI status byte
+  std::uint8_t sb_len_wr = 0;
+  std::uint16_t host_status = 0;
+  std::uint16_t driver_status = 0;
+  std::int32_t resid = 0;
+  std::uint32_t duration = 0;  // ms
+};
+
+class LinuxApi {
+ public:
+  virtual ~LinuxApi() = default;
+
+  // Standard output, where the console lines go.
+  virtual void WriteStdout(const char* bytes, std::size_t length) = 0;
+  // An environment variable, or null.
+  virtual const char* GetEnv(const char* name) = 0;
+
+  // The person at the terminal: whether standard input is one, and the next
+  // line typed there (without its line end); false at the end of input.
+  virtual bool StdinIsTerminal() = 0;
+  virtual bool ReadTerminalLine(std::string& line) = 0;
+
+  // A file of the current directory or a device node: a descriptor, or minus
+  // the error number.
+  virtual int Open(const char* path, unsigned flags) = 0;
+  virtual void Close(int fd) = 0;
+  // The size of an open file (fstat); 0, or minus the error number.
+  virtual int FileSize(int fd, std::uint64_t* size) = 0;
+  // Bytes read, or minus the error number.
+  virtual long Read(int fd, void* buffer, std::size_t bytes) = 0;
+  // The SG_IO ioctl: 0 when the request was carried out (its outcome is in
+  // the record), or minus the error number when it was not.
+  virtual int SgIo(int fd, SgIoRecord& record) = 0;
+
+  // The text of the mount table (/proc/self/mounts), empty when unreadable.
+  virtual std::string ReadMounts() = 0;
+
+  // A monotonic millisecond clock, and a sleep on it.
+  virtual std::uint64_t MonotonicMs() = 0;
+  virtual void SleepMs(std::uint32_t ms) = 0;
+};
+
+}  // namespace kelvaro::linux_edition

@@ -1,0 +1,60 @@
+// The Linux edition's access layer: the same shared modules as the Windows
+// NT edition, with the drives reached through SG_IO on /dev/sr0 .. sr15, the
+// questions asked on the terminal, and the console in UTF-8.
+#pragma once
+
+#include "core/access_layer.h"
+#include "linux/linux_api.h"
+#include "linux/options.h"
+#include "linux/text_file.h"
+
+namespace kelvaro::linux_edition {
+
+class LinuxEdition final : public AccessLayer {
+ public:
+  LinuxEdition(LinuxApi& api, const LinuxOptions& options);
+  ~LinuxEdition() override;
+
+  void WriteConsole(const char* bytes, std::size_t length) override;
+  int MessageBox(const char* text, const char* caption, unsigned flags) override;
+  // 932 when the locale asks for Japanese (LC_ALL, LC_MESSAGES, LANG).
+  int GetOemCodePage() override;
+  int ReadWholeFile(const char* name, unsigned char* buffer, std::uint32_t capacity,
+                    std::uint32_t* size) override;
+  int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
+                   unsigned char* buffer, std::uint32_t* file_length) override;
+  int OpenTextFile(const char* name) override;
+  int ReadTextLine(char* line, int capacity) override;
+  void CloseTextFile() override;
+
+  int InitCmdApi() override;
+  void EndCmdApi() override;
+  int EnumDevice() override;
+  int ExecCmdApi(TagCmdIrp* irp) override;
+  int GetErrInfo() override;
+  int ChkCmdEnd() override;
+  void EndPostedCmd() override;
+
+  void GetStartTime() override;
+  std::uint32_t ReportTime() override;
+  void EndTime() override;
+  void WaitTime(long ms) override;
+  void Sleep(std::uint32_t ms) override;
+
+ private:
+  std::uint32_t Now();
+
+  LinuxApi& api_;
+  TextFile text_file_;
+  bool japanese_ = false;
+};
+
+// Whether a locale name (as LANG gives it) selects Japanese: "ja", "ja_JP",
+// "ja_JP.UTF-8" ...
+bool IsJapaneseLocale(const char* name);
+
+// The Linux edition's whole program on `api`: every global back to its
+// start value, then the update run. Returns the exit code.
+int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options);
+
+}  // namespace kelvaro::linux_edition

@@ -1,0 +1,25 @@
+// The LinuxApi of the kelvaro binary: the C library's calls and the kernel's
+// SG_IO.
+#pragma once
+
+#include "linux/linux_api.h"
+
+namespace kelvaro::linux_edition {
+
+class RealLinuxApi final : public LinuxApi {
+ public:
+  void WriteStdout(const char* bytes, std::size_t length) override;
+  const char* GetEnv(const char* name) override;
+  bool StdinIsTerminal() override;
+  bool ReadTerminalLine(std::string& line) override;
+  int Open(const char* path, unsigned flags) override;
+  void Close(int fd) override;
+  int FileSize(int fd, std::uint64_t* size) override;
+  long Read(int fd, void* buffer, std::size_t bytes) override;
+  int SgIo(int fd, SgIoRecord& record) override;
+  std::string ReadMounts() override;
+  std::uint64_t MonotonicMs() override;
+  void SleepMs(std::uint32_t ms) override;
+};
+
+}  // namespace kelvaro::linux_edition

@@ -1,0 +1,116 @@
+#include "linux/sg_transport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/run/run_state.h"
+#include "core/trace/command_trace.h"
+#include "linux/linux_state.h"
+#include "linux/notices.h"
+
+namespace kelvaro::linux_edition {
+namespace {
+
+int DirectionOf(int dir) {
+  switch (dir) {
+    case kXferIn:
+      return kSgDxferFromDev;
+    case kXferOut:
+      return kSgDxferToDev;
+    default:
+      return kSgDxferNone;
+  }
+}
+
+const char* StatusName(int error, const SgIoRecord& r) {
+  if (error == -kErrPerm || error == -kErrAccess) return "refused";
+  if (error != 0) return "failed";
+  if (r.host_status == kDidTimeOut || (r.driver_status & kDriverStatusMask) == kDriverTimeout) {
+    return "timeout";
+  }
+  if (r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) return "failed";
+  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) return "check-condition";
+  return "good";
+}
+
+void Trace(int node, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
+           int error, const SgIoRecord& r) {
+  if (!TraceActive()) return;
+  TracedCommand t;
+  t.at = NodePath(node);
+  t.cdb = cdb;
+  t.cdb_length = r.cmd_len;
+  t.dir = dir;
+  t.data = buffer;
+  t.length = length;
+  t.timeout_ms = r.timeout;
+  t.status = StatusName(error, r);
+  if (error == 0 && std::string(t.status) == "check-condition") {
+    t.sense = r.sbp;
+    t.sense_length = std::min<int>(r.sb_len_wr, kSenseLength);
+  }
+  if (error == 0) t.duration_ms = r.duration;
+  TraceCommand(t);
+}
+
+void ForgetSense() {
+  gSgSenseLength = 0;
+  std::memset(gSgSense, 0, sizeof gSgSense);
+  std::memset(gSns, 0, sizeof gSns);
+}
+
+}  // namespace
+
+int SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
+             std::uint32_t length, std::uint32_t timeout_ms) {
+  std::uint8_t sense[sizeof gSgSense] = {};
+  SgIoRecord r;
+  r.dxfer_direction = DirectionOf(dir);
+  r.cmd_len = static_cast<std::uint8_t>(std::clamp(cdb_length, 0, 16));
+  r.mx_sb_len = kSenseLength;
+  r.dxfer_len = r.dxfer_direction == kSgDxferNone ? 0 : length;
+  r.dxferp = r.dxfer_direction == kSgDxferNone ? nullptr : buffer;
+  r.cmdp = cdb;
+  r.sbp = sense;
+  r.timeout = timeout_ms;
+
+  const int error = Os().SgIo(fd, r);
+  Trace(node, cdb, dir, buffer, length, error, r);
+  if (error == -kErrPerm || error == -kErrAccess) {
+    // Linux passes only a list of harmless commands without CAP_SYS_RAWIO;
+    // WRITE BUFFER is not among them. The drive never saw the command.
+    NoticeNoRawIo(NodePath(node));
+    ForgetSense();
+    gStatus = kSgNotCompleted;
+    return gStatus;
+  }
+  if (error != 0 || r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) {
+    // The command did not complete (time-out, reset, a lost device): whatever
+    // sense the buffer holds does not belong to it.
+    ForgetSense();
+    gStatus = kSgNotCompleted;
+    return gStatus;
+  }
+  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) {
+    // The driver says how much sense it wrote; never copy past either buffer.
+    gSgSenseLength = std::min<std::uint8_t>({r.sb_len_wr, kSenseLength});
+    std::memset(gSgSense, 0, sizeof gSgSense);
+    std::memcpy(gSgSense, sense, gSgSenseLength);
+    std::memset(gSns, 0, sizeof gSns);
+    std::memcpy(gSns, gSgSense, gSgSenseLength);
+    gStatus = 2;
+    return gStatus;
+  }
+  gStatus = 0;
+  return gStatus;
+}
+
+int ExecSgIo(TagCmdIrp* irp) {
+  if (irp->DevId < 0 || irp->DevId >= gDevn || gSrTarget[irp->DevId].fd < 0) return -1;
+  const SrTarget& target = gSrTarget[irp->DevId];
+  const std::uint32_t timeout = irp->TimeOut == 0 ? kDefaultTimeoutMs : irp->TimeOut;
+  return SendSgIo(target.fd, target.node, irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf,
+                  irp->XferLen, timeout);
+}
+
+}  // namespace kelvaro::linux_edition

@@ -1,0 +1,166 @@
+// The command trace of the Linux edition and of kelvaro.exe, and its replay
+// in kelvaro-emu: every command in the trace, the run unchanged by it, the
+// replay to the same console, and the first edited command found.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "emu/replay/command_trace_file.h"
+#include "emu/replay/replay_state.h"
+#include "emu/report/byte_text.h"
+#include "emu/run_scenario.h"
+#include "emu/scenario/scenario_parser.h"
+#include "tests/support/emu_run.h"
+#include "tests/support/record_queries.h"
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Edition {
+  const char* name;
+  const char* os;
+  const char* at;
+  const char* args;  // besides --trace
+};
+
+constexpr Edition kEditions[] = {{"linux", "linux", "/dev/sr0", R"("--yes",)"},
+                                 {"win32", "winxp", "D:", ""}};
+
+std::string Scenario(const Edition& e, const std::string& trace, const std::string& drive = "") {
+  const std::string args =
+      trace.empty() ? "" : std::string(R"("args":[)") + e.args + R"("--trace",")" + trace + "\"],";
+  const std::string linux_yes =
+      trace.empty() && std::string(e.os) == "linux" ? R"("args":["--yes"],)" : "";
+  return std::string(R"({"os":")") + e.os + "\"," + args + linux_yes +
+         R"("answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" + e.at +
+         "\"" + drive + "}]}";
+}
+
+fs::path TracePath(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("kelvaro-trace-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+emu::RunRecord Replay(const std::string& scenario, const emu::CommandTraceFile& trace,
+                      emu::ReplayState*& out, std::unique_ptr<emu::ReplayState>& keep) {
+  keep = std::make_unique<emu::ReplayState>(trace);
+  out = keep.get();
+  return emu::RunScenario(emu::ParseScenario(scenario, "."), keep->Factory());
+}
+
+class CommandTrace : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(CommandTrace, HoldsEveryCommandAndReplaysToTheSameConsole) {
+  const Edition& e = GetParam();
+  const fs::path path = TracePath(std::string(e.name) + ".trace");
+  const emu::RunRecord plain = test::RunJson(Scenario(e, ""));
+  const emu::RunRecord traced = test::RunJson(Scenario(e, path.string()));
+
+  // Tracing changes nothing a drive receives, nor the console.
+  EXPECT_EQ(traced.exit_code, 0);
+  EXPECT_EQ(traced.console, plain.console);
+  ASSERT_EQ(traced.commands.size(), plain.commands.size());
+  for (std::size_t i = 0; i < plain.commands.size(); ++i) {
+    EXPECT_EQ(traced.commands[i].cdb, plain.commands[i].cdb);
+    EXPECT_EQ(traced.commands[i].data, plain.commands[i].data);
+  }
+  EXPECT_EQ(traced.drives[0].normal_sha256, plain.drives[0].normal_sha256);
+
+  const emu::CommandTraceFile trace = emu::ReadCommandTrace(path.string());
+  EXPECT_EQ(trace.edition, e.name);
+  ASSERT_EQ(trace.commands.size(), traced.commands.size());
+  ASSERT_TRUE(trace.exit_code.has_value());
+  EXPECT_EQ(*trace.exit_code, 0);
+  int hashed = 0;
+  for (std::size_t i = 0; i < trace.commands.size(); ++i) {
+    const emu::TraceEntry& t = trace.commands[i];
+    EXPECT_EQ(t.index, i);
+    EXPECT_EQ(t.at, e.at);
+    EXPECT_EQ(t.cdb, traced.commands[i].cdb);
+    EXPECT_EQ(t.dir, traced.commands[i].dir);
+    EXPECT_EQ(t.timeout_ms, traced.commands[i].timeout_ms);
+    EXPECT_EQ(t.status, traced.commands[i].status);
+    if (t.dir != "none") {
+      EXPECT_NE(t.data.has_value(), t.data_sha256.has_value());
+    }
+    if (t.length > 256) {
+      ++hashed;
+    } else if (t.dir == "out") {
+      EXPECT_EQ(*t.data, traced.commands[i].data);  // the parameter blocks
+    }
+  }
+  EXPECT_EQ(hashed, 64);  // the 32 KiB pieces of the normal part
+
+  emu::ReplayState* state = nullptr;
+  std::unique_ptr<emu::ReplayState> keep;
+  const emu::RunRecord replayed = Replay(Scenario(e, ""), trace, state, keep);
+  EXPECT_FALSE(state->difference().has_value());
+  EXPECT_EQ(state->left_over(), 0u);
+  EXPECT_EQ(replayed.console, traced.console);
+  EXPECT_EQ(replayed.exit_code, 0);
+}
+
+TEST_P(CommandTrace, AReplayStopsAtTheFirstEditedCommand) {
+  const Edition& e = GetParam();
+  const fs::path path = TracePath(std::string(e.name) + "-edit.trace");
+  test::RunJson(Scenario(e, path.string()));
+  const emu::CommandTraceFile trace = emu::ReadCommandTrace(path.string());
+
+  // One byte of the CDB of the 10th piece; one byte of the kernel switch's
+  // parameter block.
+  std::size_t piece = 0, kernel_switch = 0, pieces = 0;
+  for (std::size_t i = 0; i < trace.commands.size(); ++i) {
+    const auto& c = trace.commands[i].cdb;
+    const std::string cdb = emu::HexOf(std::string(c.begin(), c.end()));
+    if (cdb.rfind("3b07f0", 0) == 0 && ++pieces == 10) piece = i;
+    if (cdb.rfind("3b04ff", 0) == 0) kernel_switch = i;
+  }
+  ASSERT_NE(piece, 0u);
+  ASSERT_NE(kernel_switch, 0u);
+
+  struct Edit {
+    std::size_t index;
+    const char* field;
+  };
+  for (const Edit& edit : {Edit{piece, "cdb"}, Edit{kernel_switch, "data"}}) {
+    emu::CommandTraceFile edited = trace;
+    if (std::string(edit.field) == "cdb") {
+      edited.commands[edit.index].cdb[5] ^= 0x01;
+    } else {
+      (*edited.commands[edit.index].data)[0x10] ^= 0x01;
+    }
+    emu::ReplayState* state = nullptr;
+    std::unique_ptr<emu::ReplayState> keep;
+    const emu::RunRecord r = Replay(Scenario(e, ""), edited, state, keep);
+    ASSERT_TRUE(state->difference().has_value()) << edit.field;
+    EXPECT_EQ(state->difference()->index, edit.index);
+    EXPECT_EQ(state->difference()->field, edit.field);
+    // The drive answered nothing after the difference: no new firmware.
+    EXPECT_NE(r.drives[0].revision, "1.19");
+  }
+}
+
+TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
+  const Edition& e = GetParam();
+  const emu::RunRecord r = test::RunJson(Scenario(e, "/nonexistent-dir/kelvaro.trace"));
+  EXPECT_EQ(test::Count(r.console,
+                        "\r\nThe command trace could not be written to "
+                        "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
+            1);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.drives[0].revision, "1.19");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, CommandTrace, ::testing::ValuesIn(kEditions),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kelvaro
