@@ -1,20 +1,6 @@
 #include "emu/drive_set.h"
 
 namespace kelvaro::emu {
-namespace {
-
-const char* DirName(DataDir dir) {
-  switch (dir) {
-    case DataDir::kIn:
-      return "in";
-    case DataDir::kOut:
-      return "out";
-    default:
-      return "none";
-  }
-}
-
-}  // namespace
 
 DriveSet::DriveSet(const Scenario& scenario, VirtualClock& clock, RunRecord& record,
                    const DriveFactory& make)
@@ -62,7 +48,7 @@ CommandReply DriveSet::Execute(AttachedDrive& drive, const std::string& transpor
   log.at = drive.spec->at.text;
   log.transport = transport;
   log.cdb.assign(cdb, cdb + cdb_length);
-  log.dir = DirName(dir);
+  log.dir = DataDirName(dir);
   log.length = length;
   log.at_ms = clock_.now();
   if (dir == DataDir::kOut && data != nullptr && length <= kLoggedDataLimit) {

@@ -7,6 +7,7 @@
 #include "core/command/request.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
+#include "core/drive/enumeration_probes.h"
 #include "core/run/run_state.h"
 #include "linux/linux_state.h"
 #include "linux/notices.h"
@@ -15,13 +16,7 @@
 namespace kelvaro::linux_edition {
 namespace {
 
-// The two probes: INQUIRY and the drive information block, each with the
-// 2-second limit of the Windows enumeration.
-constexpr std::uint8_t kInquiryCdb[6] = {0x12, 0x00, 0x00, 0x00, 0x60, 0x00};
-constexpr std::uint8_t kDriveInfoCdb[10] = {0x3C, 0x02, 0xF1, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x30, 0x00};
-constexpr std::uint32_t kInquiryLength = 96;
-constexpr std::uint32_t kDriveInfoLength = 48;
+// The probes get the 2-second limit of the Windows enumeration.
 constexpr std::uint32_t kProbeTimeoutMs = 2000;
 
 constexpr unsigned kProbeOpen = kOpenReadWrite | kOpenNonBlock;
@@ -88,11 +83,12 @@ int LinuxEnumDevice() {
       if (fd == -kErrAccess || fd == -kErrPerm) NoticeNoAccess(path);
       continue;
     }
-    if (SendSgIo(fd, node, kInquiryCdb, 6, kXferIn, pBuff, kInquiryLength, kProbeTimeoutMs) != 0) {
+    if (SendSgIo(fd, node, kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
+                 kProbeTimeoutMs) != 0) {
       Os().Close(fd);
       continue;
     }
-    if (SendSgIo(fd, node, kDriveInfoCdb, 10, kXferIn, gRwInfo, kDriveInfoLength,
+    if (SendSgIo(fd, node, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
                  kProbeTimeoutMs) != 0) {
       std::memset(gRwInfo, 0, sizeof gRwInfo);
     }

@@ -8,6 +8,7 @@
 #include "core/command/request.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
+#include "core/drive/enumeration_probes.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "win32/aspi_transport.h"
@@ -17,12 +18,6 @@
 namespace kelvaro::win32 {
 namespace {
 
-// The two probes: INQUIRY and the drive information block.
-constexpr std::uint8_t kInquiryCdb[6] = {0x12, 0x00, 0x00, 0x00, 0x60, 0x00};
-constexpr std::uint8_t kDriveInfoCdb[10] = {0x3C, 0x02, 0xF1, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x30, 0x00};
-constexpr std::uint32_t kInquiryLength = 96;
-constexpr std::uint32_t kDriveInfoLength = 48;
 constexpr std::uint32_t kProbeTimeoutSeconds = 2;
 
 constexpr std::uint8_t kTypeWriteOnce = 4;
@@ -72,13 +67,13 @@ int EnumPassThrough() {
   gDeviceAccessDenied = false;
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     if (OpenDevice(letter) != 0) continue;
-    if (SendPassThrough(kInquiryCdb, 6, kXferIn, pBuff, kInquiryLength, kProbeTimeoutSeconds) !=
-        0) {
+    if (SendPassThrough(kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
+                        kProbeTimeoutSeconds) != 0) {
       CloseDevice();
       continue;
     }
     if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
-    if (SendPassThrough(kDriveInfoCdb, 10, kXferIn, gRwInfo, kDriveInfoLength,
+    if (SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
                         kProbeTimeoutSeconds) != 0) {
       std::memset(gRwInfo, 0, sizeof gRwInfo);
     }
@@ -95,8 +90,8 @@ int EnumPassThrough() {
 }
 
 void ProbeTarget(int ha, int target, int& n) {
-  if (AspiProbe(ha, target, kInquiryCdb, 6, pBuff, kInquiryLength) != 0) return;
-  if (AspiProbe(ha, target, kDriveInfoCdb, 10, gRwInfo, kDriveInfoLength) != 0) {
+  if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != 0) return;
+  if (AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo, kProbeDriveInfoLength) != 0) {
     std::memset(gRwInfo, 0, sizeof gRwInfo);
   }
   if (ChkInq(pBuff) != -1) {

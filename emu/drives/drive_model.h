@@ -19,6 +19,18 @@ namespace kelvaro::emu {
 
 enum class DataDir { kNone, kIn, kOut };
 
+// How the command log and the report name a direction.
+inline const char* DataDirName(DataDir dir) {
+  switch (dir) {
+    case DataDir::kIn:
+      return "in";
+    case DataDir::kOut:
+      return "out";
+    default:
+      return "none";
+  }
+}
+
 struct CommandReply {
   enum class Status { kGood, kCheckCondition, kTimeout };
   Status status = Status::kGood;

@@ -16,17 +16,6 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return Hex(bytes.data(), bytes.size());
 }
 
-const char* DirName(DataDir dir) {
-  switch (dir) {
-    case DataDir::kIn:
-      return "in";
-    case DataDir::kOut:
-      return "out";
-    default:
-      return "none";
-  }
-}
-
 CommandReply Dead() {
   CommandReply r;
   r.status = CommandReply::Status::kTimeout;
@@ -57,7 +46,7 @@ class ReplayDrive final : public DriveModel {
     if (e->at != at_) return Differ(index, "at", e->at, at_);
     if (Hex(e->cdb) != Hex(cdb, cdb_length))
       return Differ(index, "cdb", Hex(e->cdb), Hex(cdb, cdb_length));
-    if (e->dir != DirName(dir)) return Differ(index, "dir", e->dir, DirName(dir));
+    if (e->dir != DataDirName(dir)) return Differ(index, "dir", e->dir, DataDirName(dir));
     if (e->length != length) {
       return Differ(index, "length", std::to_string(e->length), std::to_string(length));
     }
