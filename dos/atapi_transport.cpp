@@ -1,5 +1,6 @@
 #include "dos/atapi_transport.h"
 
+#include "core/command/command_result.h"
 #include "core/command/request.h"
 #include "dos/ata_registers.h"
 #include "dos/pc_hardware.h"
@@ -14,7 +15,7 @@ constexpr long kPollMs = 100;
 
 // The clock has reached the command's time-out.
 bool TimedOut() {
-  return time_count >= gTimeout;
+  return time_count >= gCmdTimeout;
 }
 
 bool NoDriveThere(std::uint8_t alt) {
@@ -42,12 +43,19 @@ bool WaitNotBusy(std::uint16_t base) {
 // The end of every data command: the final status, the drive/head register
 // as it was. A command that ran out of time without the drive ending it is
 // a failure too: its data phase may be cut short.
-int Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
+CmdResult Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
   AtaStsRead(base);
   AtaErrRead(base);
   AtaDselWrite(saved, base);
-  if (timed_out) return -1;
-  return (AtaSts & kStsErr) != 0 ? -1 : 0;
+  if (timed_out) return CmdResult::kTimeout;
+  return (AtaSts & kStsErr) != 0 ? CmdResult::kCheckCondition : CmdResult::kGood;
+}
+
+// A packet that was not delivered: the drive was not ready for it in time,
+// or there is no drive, or it refused the PACKET command.
+CmdResult Undelivered(std::uint16_t base, std::uint8_t saved) {
+  AtaDselWrite(saved, base);
+  return TimedOut() ? CmdResult::kTimeout : CmdResult::kTransportFailure;
 }
 
 std::uint16_t BlockLimit(const TaskFile& task) {
@@ -55,6 +63,8 @@ std::uint16_t BlockLimit(const TaskFile& task) {
 }
 
 }  // namespace
+
+std::uint32_t gCmdTimeout = 0;
 
 std::uint16_t PortBase(int drive) {
   return drive < 2 ? 0x1F0 : 0x170;
@@ -132,15 +142,12 @@ namespace {
 // The data phase of either direction: the drive asks for or offers blocks
 // (DRQ with I/O set for data to the host, clear for data to the drive) until
 // it shows its completion status.
-int AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* in,
-             const std::uint8_t* out, std::uint32_t length, std::uint16_t base) {
+CmdResult AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* in,
+                   const std::uint8_t* out, std::uint32_t length, std::uint16_t base) {
   const std::uint8_t saved = AtaDselRead(base);
   const std::uint16_t limit = BlockLimit(task);
   const std::uint8_t data_phase = to_host ? kIrrIo : 0;  // interrupt reason of a data block
-  if (PacketWrite(task, cdb, base) != 0) {
-    AtaDselWrite(saved, base);
-    return -1;
-  }
+  if (PacketWrite(task, cdb, base) != 0) return Undelivered(base, saved);
   if (!to_host && !WaitNotBusy(base)) return Finish(base, saved, true);
   std::uint32_t position = 0;
   bool block_moved = false;
@@ -190,26 +197,11 @@ int AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, std::u
   }
 }
 
-}  // namespace
-
-int AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
-               std::uint32_t length, std::uint16_t base) {
-  return AtapiPio(true, task, cdb, buffer, nullptr, length, base);
-}
-
-int AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
-                std::uint32_t length, std::uint16_t base) {
-  return AtapiPio(false, task, cdb, nullptr, buffer, length, base);
-}
-
-int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base) {
+CmdResult AtapiNoData(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base) {
   const std::uint8_t saved = AtaDselRead(base);
-  if (PacketWrite(task, cdb, base) != 0) {
-    AtaDselWrite(saved, base);
-    return -1;
-  }
+  if (PacketWrite(task, cdb, base) != 0) return Undelivered(base, saved);
   // The clock restarts with every poll: the polls are counted instead.
-  const long polls = gTimeout / kPollMs > 0 ? static_cast<long>(gTimeout / kPollMs) : 1;
+  const long polls = gCmdTimeout / kPollMs > 0 ? static_cast<long>(gCmdTimeout / kPollMs) : 1;
   for (long i = 0; i < polls; ++i) {
     DosWaitTime(kPollMs);
     AtaDselWrite(task.drive_head, base);
@@ -219,6 +211,22 @@ int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base
   }
   // Still busy after every poll: the drive did not finish the command.
   return Finish(base, saved, true);
+}
+
+}  // namespace
+
+int AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
+               std::uint32_t length, std::uint16_t base) {
+  return CodeOf(AtapiPio(true, task, cdb, buffer, nullptr, length, base), kAtapiCodes);
+}
+
+int AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
+                std::uint32_t length, std::uint16_t base) {
+  return CodeOf(AtapiPio(false, task, cdb, nullptr, buffer, length, base), kAtapiCodes);
+}
+
+int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base) {
+  return CodeOf(AtapiNoData(task, cdb, base), kAtapiCodes);
 }
 
 std::uint32_t PioOut(std::uint32_t count, const std::uint8_t* buffer, std::uint16_t port) {
@@ -243,24 +251,29 @@ std::uint32_t PioInOdd(std::uint32_t count, std::uint8_t* buffer, std::uint16_t 
   return count;
 }
 
-int DosExecCmdApi(TagCmdIrp* irp) {
-  if (irp->DevId < 0 || irp->DevId > 3) return -1;
+CmdResult AtapiCommand(TagCmdIrp* irp) {
   int dir = irp->XferDir;
   if (dir == 0x11) dir = kXferIn;
   if (dir == 0x12) dir = kXferOut;
-  if (dir != kXferNone && dir != kXferIn && dir != kXferOut) return -1;
+  if (dir != kXferNone && dir != kXferIn && dir != kXferOut) return CmdResult::kTransportFailure;
 
+  gCmdTimeout = irp->TimeOut;
   const TaskFile task = TaskFileOf(*irp);
   const std::uint16_t base = PortBase(irp->DevId);
   auto* buffer = static_cast<std::uint8_t*>(irp->pXferBuf);
   switch (dir) {
     case kXferIn:
-      return AtapiPioIn(task, irp->Cdb, buffer, irp->XferLen, base);
+      return AtapiPio(true, task, irp->Cdb, buffer, nullptr, irp->XferLen, base);
     case kXferOut:
-      return AtapiPioOut(task, irp->Cdb, buffer, irp->XferLen, base);
+      return AtapiPio(false, task, irp->Cdb, nullptr, buffer, irp->XferLen, base);
     default:
-      return AtapiNoXfr(task, irp->Cdb, base);
+      return AtapiNoData(task, irp->Cdb, base);
   }
+}
+
+int DosExecCmdApi(TagCmdIrp* irp) {
+  if (irp->DevId < 0 || irp->DevId > 3) return kNotInDriveTable;
+  return CodeOf(AtapiCommand(irp), kAtapiCodes);
 }
 
 }  // namespace kelvaro::dos

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 struct TagCmdIrp;
 }
@@ -20,6 +22,12 @@ struct TaskFile {
   std::uint8_t drive_head;
 };
 
+// The time-out (ms) of the command being carried out: its request's.
+extern std::uint32_t gCmdTimeout;
+
+// What ExecCmdApi returns for each result: every failure is -1.
+inline constexpr ResultCodes kAtapiCodes{0, -1, -1, -1};
+
 // Command block base of a drive number (0 primary master .. 3 secondary
 // slave).
 std::uint16_t PortBase(int drive);
@@ -30,7 +38,7 @@ TaskFile TaskFileOf(const TagCmdIrp& irp);
 
 // 0, or 2 when the packet was not delivered (no drive, refused, time-out).
 int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base);
-// 0 or -1.
+// 0 or -1, timed by gCmdTimeout.
 int AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
                std::uint32_t length, std::uint16_t base);
 int AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
@@ -42,6 +50,9 @@ int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base
 // `count`.
 std::uint32_t PioOut(std::uint32_t count, const std::uint8_t* buffer, std::uint16_t port);
 std::uint32_t PioInOdd(std::uint32_t count, std::uint8_t* buffer, std::uint16_t port);
+
+// One request to the drive at IDE position DevId (0 to 3).
+CmdResult AtapiCommand(TagCmdIrp* irp);
 
 // ExecCmdApi of the DOS edition: 0 or -1.
 int DosExecCmdApi(TagCmdIrp* irp);

@@ -169,11 +169,15 @@ int DosEdition::EnumDevice() {
 }
 
 int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
+  // This edition has always timed a command by the time-out in force when it
+  // runs, whatever its request was built with: the request is given that one
+  // before it goes, so that the transport reads only the request.
+  irp->TimeOut = InheritedTimeout();
   return DosExecCmdApi(irp);
 }
 
 int DosEdition::GetErrInfo() {
-  const int result = RequestSense(gDevId, gSns);
+  const int result = RequestSense(gDevId, gSns, InheritedTimeout());
   gErr = PackSense(ReadSense(gSns));
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/definition/definition.h"
 #include "core/definition/definition_override.h"
+#include "dos/atapi_transport.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
 #include "emu/linux/emulated_linux.h"
@@ -15,6 +16,12 @@
 
 namespace kelvaro::emu {
 namespace {
+
+// The DOS edition in this process: its transport keeps the time-out of the
+// command it carries out.
+std::uint32_t DosCommandTimeout() {
+  return dos::gCmdTimeout;
+}
 
 // Keeps a scenario's definition in force for one run only.
 class DefinitionOverride {
@@ -55,12 +62,14 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
   } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
     pc.set_listener(listener);
+    SetProgramTimeoutSource(DosCommandTimeout);
     try {
       record.exit_code = dos::RunDosProgram(pc);
     } catch (const PcAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();
     }
+    SetProgramTimeoutSource(nullptr);
     pc.Finish();
   } else {
     EmulatedWindows windows(scenario, clock, record, drives);

@@ -84,12 +84,12 @@ int LinuxEnumDevice() {
       continue;
     }
     if (SendSgIo(fd, node, kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
-                 kProbeTimeoutMs) != 0) {
+                 kProbeTimeoutMs) != CmdResult::kGood) {
       Os().Close(fd);
       continue;
     }
     if (SendSgIo(fd, node, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
-                 kProbeTimeoutMs) != 0) {
+                 kProbeTimeoutMs) != CmdResult::kGood) {
       std::memset(gRwInfo, 0, sizeof gRwInfo);
     }
     Os().Close(fd);

@@ -161,7 +161,12 @@ int LinuxEdition::EnumDevice() {
 }
 
 int LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
-  return ExecSgIo(irp);
+  // Nothing is sent to a drive that is not in the table, or whose node this
+  // run does not hold.
+  if (irp->DevId < 0 || irp->DevId >= gDevn || gSrTarget[irp->DevId].fd < 0) {
+    return kNotInDriveTable;
+  }
+  return CodeOf(ExecSgIo(irp), kSgIoCodes);
 }
 
 int LinuxEdition::GetErrInfo() {

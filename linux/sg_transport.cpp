@@ -22,19 +22,24 @@ int DirectionOf(int dir) {
   }
 }
 
-const char* StatusName(int error, const SgIoRecord& r) {
-  if (error == -kErrPerm || error == -kErrAccess) return "refused";
-  if (error != 0) return "failed";
+bool RefusedByKernel(int error) {
+  return error == -kErrPerm || error == -kErrAccess;
+}
+
+CmdResult ResultOf(int error, const SgIoRecord& r) {
+  if (error != 0) return CmdResult::kTransportFailure;
   if (r.host_status == kDidTimeOut || (r.driver_status & kDriverStatusMask) == kDriverTimeout) {
-    return "timeout";
+    return CmdResult::kTimeout;
   }
-  if (r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) return "failed";
-  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) return "check-condition";
-  return "good";
+  if (r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) {
+    return CmdResult::kTransportFailure;
+  }
+  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) return CmdResult::kCheckCondition;
+  return CmdResult::kGood;
 }
 
 void Trace(int node, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
-           int error, const SgIoRecord& r) {
+           int error, const SgIoRecord& r, CmdResult result) {
   if (!TraceActive()) return;
   TracedCommand t;
   t.at = NodePath(node);
@@ -44,8 +49,8 @@ void Trace(int node, const std::uint8_t* cdb, int dir, const void* buffer, std::
   t.data = buffer;
   t.length = length;
   t.timeout_ms = r.timeout;
-  t.status = StatusName(error, r);
-  if (error == 0 && std::string(t.status) == "check-condition") {
+  t.status = RefusedByKernel(error) ? "refused" : TraceStatusOf(result);
+  if (result == CmdResult::kCheckCondition) {
     t.sense = r.sbp;
     t.sense_length = std::min<int>(r.sb_len_wr, kSenseLength);
   }
@@ -61,8 +66,8 @@ void ForgetSense() {
 
 }  // namespace
 
-int SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-             std::uint32_t length, std::uint32_t timeout_ms) {
+CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
+                   std::uint32_t length, std::uint32_t timeout_ms) {
   std::uint8_t sense[sizeof gSgSense] = {};
   SgIoRecord r;
   r.dxfer_direction = DirectionOf(dir);
@@ -75,38 +80,30 @@ int SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir,
   r.timeout = timeout_ms;
 
   const int error = Os().SgIo(fd, r);
-  Trace(node, cdb, dir, buffer, length, error, r);
-  if (error == -kErrPerm || error == -kErrAccess) {
+  const CmdResult result = ResultOf(error, r);
+  Trace(node, cdb, dir, buffer, length, error, r, result);
+  if (RefusedByKernel(error)) {
     // Linux passes only a list of harmless commands without CAP_SYS_RAWIO;
     // WRITE BUFFER is not among them. The drive never saw the command.
     NoticeNoRawIo(NodePath(node));
-    ForgetSense();
-    gStatus = kSgNotCompleted;
-    return gStatus;
   }
-  if (error != 0 || r.host_status != kDidOk || (r.driver_status & kDriverStatusMask) != 0) {
-    // The command did not complete (time-out, reset, a lost device): whatever
-    // sense the buffer holds does not belong to it.
-    ForgetSense();
-    gStatus = kSgNotCompleted;
-    return gStatus;
-  }
-  if (r.status != 0 || (r.driver_status & kDriverSense) != 0) {
+  if (result == CmdResult::kCheckCondition) {
     // The driver says how much sense it wrote; never copy past either buffer.
     gSgSenseLength = std::min<std::uint8_t>({r.sb_len_wr, kSenseLength});
     std::memset(gSgSense, 0, sizeof gSgSense);
     std::memcpy(gSgSense, sense, gSgSenseLength);
     std::memset(gSns, 0, sizeof gSns);
     std::memcpy(gSns, gSgSense, gSgSenseLength);
-    gStatus = 2;
-    return gStatus;
+  } else if (result != CmdResult::kGood) {
+    // The command did not complete (refused, time-out, reset, a lost
+    // device): whatever sense the buffer holds does not belong to it.
+    ForgetSense();
   }
-  gStatus = 0;
-  return gStatus;
+  gStatus = CodeOf(result, kSgIoCodes);
+  return result;
 }
 
-int ExecSgIo(TagCmdIrp* irp) {
-  if (irp->DevId < 0 || irp->DevId >= gDevn || gSrTarget[irp->DevId].fd < 0) return -1;
+CmdResult ExecSgIo(TagCmdIrp* irp) {
   const SrTarget& target = gSrTarget[irp->DevId];
   const std::uint32_t timeout = irp->TimeOut == 0 ? kDefaultTimeoutMs : irp->TimeOut;
   return SendSgIo(target.fd, target.node, irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf,

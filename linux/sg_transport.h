@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/command/command_result.h"
 #include "core/command/request.h"
 
 namespace kelvaro::linux_edition {
@@ -15,12 +16,16 @@ inline constexpr std::uint32_t kDefaultTimeoutMs = 60000;
 // (refused, timed out, lost): no sense belongs to it.
 inline constexpr int kSgNotCompleted = -2;
 
-// Sends one CDB on `fd` (path for messages). 0 good; 2 CHECK CONDITION or
-// another non-zero status, with the sense in gSns; kSgNotCompleted otherwise.
-int SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-             std::uint32_t length, std::uint32_t timeout_ms);
+// What ExecCmdApi returns for each result, as the Windows pass-through does;
+// gStatus keeps the same number.
+inline constexpr ResultCodes kSgIoCodes{0, 2, kSgNotCompleted, kSgNotCompleted};
 
-// ExecCmdApi of the Linux edition.
-int ExecSgIo(TagCmdIrp* irp);
+// Sends one CDB on `fd` (`node` names it in messages and the trace). A
+// check condition leaves its sense in gSns; no other failure leaves any.
+CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
+                   std::uint32_t length, std::uint32_t timeout_ms);
+
+// One request to a drive of the table (its node is held open).
+CmdResult ExecSgIo(TagCmdIrp* irp);
 
 }  // namespace kelvaro::linux_edition

@@ -73,14 +73,14 @@ bool RejectedAtOnce(Dword sent) {
 }
 
 // The outcome of a finished block.
-int Completion(const TagCmdIrp& irp) {
-  if (gSrb->SRB_Status == kSsComp) return 0;
+CmdResult Completion(const TagCmdIrp& irp) {
+  if (gSrb->SRB_Status == kSsComp) return CmdResult::kGood;
   std::memcpy(gSns, gSrb->SenseArea, kSenseLength);
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
-  if (gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return 0;
-  return -1;
+  if (gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return CmdResult::kGood;
+  return CmdResult::kCheckCondition;
 }
 
 void FillBlock(const TagCmdIrp& irp) {
@@ -99,12 +99,13 @@ void FillBlock(const TagCmdIrp& irp) {
 // WRITE BUFFER to a drive on the IEEE 1394 adapter, and the re-flash of a
 // model that answers late after it, are polled instead of waited for.
 bool Polled(const TagCmdIrp& irp) {
-  if (static_cast<int>(gSrb->SRB_HaId) == gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
+  const auto ha = static_cast<std::uint8_t>(drvid[irp.DevId].HaId);
+  if (static_cast<int>(ha) == gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
   return irp.Cdb[0] == kOpWriteBuffer && irp.Cdb[1] == kBufModeReflash &&
          DvdrwModelOf(gModel).answers_late_after_reflash;
 }
 
-int ExecPolled(const TagCmdIrp& irp) {
+CmdResult ExecPolled(const TagCmdIrp& irp) {
   gSrb->SRB_Flags = DirFlags(irp.XferDir);
   Send(gSrb);
   std::uint32_t elapsed = 0;
@@ -114,14 +115,14 @@ int ExecPolled(const TagCmdIrp& irp) {
       elapsed += kPollPauseMs;
       if (elapsed > irp.TimeOut) {
         EndUnfinished();
-        return -1;
+        return CmdResult::kTimeout;
       }
     }
   } while (gSrb->SRB_Status == kSsPending);
   return Completion(irp);
 }
 
-int ExecWithEvent(const TagCmdIrp& irp) {
+CmdResult ExecWithEvent(const TagCmdIrp& irp) {
   Handle event = Os().CreateEventA(false, false);
   gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
   gSrb->SRB_PostProc = event;
@@ -129,30 +130,34 @@ int ExecWithEvent(const TagCmdIrp& irp) {
   if (RejectedAtOnce(sent)) {
     Os().CloseHandle(event);
     std::memset(gSns, 0, sizeof gSns);
-    return -1;
+    return CmdResult::kTransportFailure;
   }
   if (gNoWait == 1) {
     gSrbEvent = event;  // AspiChkCmdEnd finishes the command
-    return 0;
+    return CmdResult::kGood;
   }
   const Dword limit = irp.TimeOut == 0 || gOemId == 0x300 ? kInfinite : irp.TimeOut;
   if (Os().WaitForSingleObject(event, limit) != kWaitObject0) {
     // The manager signals the event when the aborted block comes back; an
     // event it may still signal is not closed.
     if (EndUnfinished()) Os().CloseHandle(event);
-    return -2;
+    return CmdResult::kTimeout;
   }
-  const int result = Completion(irp);
+  const CmdResult result = Completion(irp);
   Os().CloseHandle(event);
   return result;
 }
 
 }  // namespace
 
-int ExecAspi(TagCmdIrp* irp) {
+ResultCodes AspiCodesFor(const TagCmdIrp& irp) {
+  return Polled(irp) ? kAspiPolledCodes : kAspiEventCodes;
+}
+
+CmdResult ExecAspi(TagCmdIrp* irp) {
   if (gSrbHeld) {
     std::memset(gSns, 0, sizeof gSns);
-    return -1;
+    return CmdResult::kTransportFailure;
   }
   FillBlock(*irp);
   return Polled(*irp) ? ExecPolled(*irp) : ExecWithEvent(*irp);
@@ -181,9 +186,9 @@ void AspiEndPosted() {
   gSrbEvent = nullptr;
 }
 
-int AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
-              std::uint32_t length) {
-  if (gSrbHeld) return -1;
+CmdResult AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
+                    std::uint32_t length) {
+  if (gSrbHeld) return CmdResult::kTransportFailure;
   std::memset(gSrb, 0, sizeof *gSrb);
   gSrb->SRB_Cmd = kScExecScsiCmd;
   gSrb->SRB_HaId = static_cast<std::uint8_t>(ha);
@@ -201,7 +206,7 @@ int AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void*
   const Dword sent = Send(gSrb);
   if (!RejectedAtOnce(sent)) Os().WaitForSingleObject(event, kInfinite);
   Os().CloseHandle(event);
-  return gSrb->SRB_Status == kSsComp ? 0 : -1;
+  return gSrb->SRB_Status == kSsComp ? CmdResult::kGood : CmdResult::kCheckCondition;
 }
 
 }  // namespace kelvaro::win32

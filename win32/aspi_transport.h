@@ -4,14 +4,26 @@
 
 #include <cstdint>
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 struct TagCmdIrp;
 }
 
 namespace kelvaro::win32 {
 
-// ExecCmdApi on the ASPI transport.
-int ExecAspi(TagCmdIrp* irp);
+// What ExecCmdApi returns for each result on this transport. A request
+// waited for through its event that runs out of time gives -2; a polled one
+// gives -1, like every other failure here.
+inline constexpr ResultCodes kAspiEventCodes{0, -1, -2, -1};
+inline constexpr ResultCodes kAspiPolledCodes{0, -1, -1, -1};
+
+// The codes of `irp`'s completion mode.
+ResultCodes AspiCodesFor(const TagCmdIrp& irp);
+
+// One request on the ASPI transport. Behind the Intel IDE driver a NOT READY
+// failure of any command but TEST UNIT READY comes back as good.
+CmdResult ExecAspi(TagCmdIrp* irp);
 
 // Completion of a command sent while gNoWait was set: 1 while the manager
 // still holds the block, 0 done, -1 failed.
@@ -23,8 +35,8 @@ int AspiChkCmdEnd();
 void AspiEndPosted();
 
 // One enumeration probe at adapter `ha`, target `target`, LUN 0: event mode,
-// no sense asked for, waiting without limit. 0 when the block completed.
-int AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
-              std::uint32_t length);
+// no sense asked for, waiting without limit.
+CmdResult AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
+                    std::uint32_t length);
 
 }  // namespace kelvaro::win32

@@ -68,13 +68,13 @@ int EnumPassThrough() {
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     if (OpenDevice(letter) != 0) continue;
     if (SendPassThrough(kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
-                        kProbeTimeoutSeconds) != 0) {
+                        kProbeTimeoutSeconds) != CmdResult::kGood) {
       CloseDevice();
       continue;
     }
     if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
     if (SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
-                        kProbeTimeoutSeconds) != 0) {
+                        kProbeTimeoutSeconds) != CmdResult::kGood) {
       std::memset(gRwInfo, 0, sizeof gRwInfo);
     }
     if (ChkInq(pBuff) != -1) {
@@ -90,8 +90,10 @@ int EnumPassThrough() {
 }
 
 void ProbeTarget(int ha, int target, int& n) {
-  if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != 0) return;
-  if (AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo, kProbeDriveInfoLength) != 0) {
+  if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != CmdResult::kGood)
+    return;
+  if (AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo, kProbeDriveInfoLength) !=
+      CmdResult::kGood) {
     std::memset(gRwInfo, 0, sizeof gRwInfo);
   }
   if (ChkInq(pBuff) != -1) {

@@ -88,8 +88,8 @@ void CloseDevice() {
   gDevHandle = nullptr;
 }
 
-int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-                    std::uint32_t length, std::uint32_t timeout_seconds) {
+CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
+                          std::uint32_t length, std::uint32_t timeout_seconds) {
   std::memset(&gPassThrough, 0, sizeof gPassThrough);
   ScsiPassThroughDirect& sptd = gPassThrough.sptd;
   sptd.Length = sizeof(ScsiPassThroughDirect);
@@ -113,18 +113,21 @@ int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buff
       Os().DeviceIoControl(gDevHandle, kIoctlScsiPassThroughDirect, &gPassThrough,
                            sizeof gPassThrough, &gPassThrough, sizeof gPassThrough, &returned);
   const Dword error = ok ? kErrorSuccess : Os().GetLastError();
+  CmdResult result = CmdResult::kGood;
   if (sptd.ScsiStatus != 0) {
     // The driver says how much sense it left; never copy past either buffer.
     const std::size_t n =
         std::min<std::size_t>({sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
     std::memcpy(gSns, gPassThrough.SenseBuf, n);
     gStatus = 2;
+    result = CmdResult::kCheckCondition;
   } else if (!ok) {
     // Windows could not carry the command out (the drive did not answer in
     // time, or the request never reached it): there is no sense to report.
     sptd.SenseInfoLength = 0;
     std::memset(gSns, 0, sizeof gSns);
     gStatus = kPassThroughCallFailed;
+    result = error == kErrorSemTimeout ? CmdResult::kTimeout : CmdResult::kTransportFailure;
   } else {
     gStatus = 0;
   }
@@ -137,29 +140,27 @@ int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buff
     t.data = buffer;
     t.length = length;
     t.timeout_ms = timeout_seconds * 1000;
-    if (gStatus == 2) {
-      t.status = "check-condition";
+    t.status = TraceStatusOf(result);
+    if (result == CmdResult::kCheckCondition) {
       t.sense = gSns;
       t.sense_length = std::min<int>(sptd.SenseInfoLength, kSenseInfoLength);
-    } else if (gStatus != 0) {
-      t.status = error == kErrorSemTimeout ? "timeout" : "failed";
     }
     t.duration_ms = Os().timeGetTime() - started;
     TraceCommand(t);
   }
-  return gStatus;
+  return result;
 }
 
-int ExecPassThrough(TagCmdIrp* irp) {
+CmdResult ExecPassThrough(TagCmdIrp* irp) {
   if (OpenDevice(drvid[irp->DevId].Drive) != 0) {
     // The command never reached the drive: no sense belongs to it, and
     // GetErrInfo must not find the previous command's in the record.
     std::memset(&gPassThrough, 0, sizeof gPassThrough);
     std::memset(gSns, 0, sizeof gSns);
-    return -2;
+    return CmdResult::kTransportFailure;
   }
   const std::uint32_t seconds = irp->TimeOut == 0 ? kDefaultTimeoutSeconds : irp->TimeOut / 1000;
-  const int result =
+  const CmdResult result =
       SendPassThrough(irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf, irp->XferLen, seconds);
   CloseDevice();
   return result;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 struct TagCmdIrp;
 }
@@ -15,17 +17,24 @@ namespace kelvaro::win32 {
 int OpenDevice(char drive);
 void CloseDevice();
 
-// Result of a pass-through call that failed in Windows itself, so that the
+// gStatus of a pass-through call that failed in Windows itself, so that the
 // drive's status is unknown: the command did not reach the drive, or never
 // completed. Never 0: such a command must not count as done.
 inline constexpr int kPassThroughCallFailed = -2;
 
-// One command on the open handle: 0 good, 2 check condition (sense in gSns),
-// kPassThroughCallFailed when DeviceIoControl itself failed.
-int SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-                    std::uint32_t length, std::uint32_t timeout_seconds);
+// What ExecCmdApi returns for each result on this transport: the drive's
+// SCSI status 2 for a check condition; -2 when the drive could not be
+// opened or Windows could not carry the command out.
+inline constexpr ResultCodes kPassThroughCodes{0, 2, kPassThroughCallFailed,
+                                               kPassThroughCallFailed};
 
-// ExecCmdApi on the pass-through transport.
-int ExecPassThrough(TagCmdIrp* irp);
+// One command on the open handle. gStatus becomes 0, 2 (check condition,
+// sense in gSns) or kPassThroughCallFailed.
+CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
+                          std::uint32_t length, std::uint32_t timeout_seconds);
+
+// One request on the pass-through transport: the drive is opened, sent the
+// command and closed again.
+CmdResult ExecPassThrough(TagCmdIrp* irp);
 
 }  // namespace kelvaro::win32

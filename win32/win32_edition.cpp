@@ -89,14 +89,17 @@ int Win32Edition::EnumDevice() {
 
 int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table.
-  if (irp->DevId < 0 || irp->DevId >= gDevn) return -1;
-  return gIf == 0 ? ExecPassThrough(irp) : ExecAspi(irp);
+  if (irp->DevId < 0 || irp->DevId >= gDevn) return kNotInDriveTable;
+  if (gIf == 0) return CodeOf(ExecPassThrough(irp), kPassThroughCodes);
+  // The completion mode is chosen before the block is sent: the codes too.
+  const ResultCodes codes = AspiCodesFor(*irp);
+  return CodeOf(ExecAspi(irp), codes);
 }
 
 int Win32Edition::GetErrInfo() {
   int result = 0;
   if (gIf == 1) {
-    result = RequestSense(gDevId, gSns);  // the sense is already in gSns
+    result = RequestSense(gDevId, gSns, InheritedTimeout());  // the sense is already in gSns
   } else {
     const std::size_t n = std::min<std::size_t>(
         {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});

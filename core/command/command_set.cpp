@@ -26,12 +26,14 @@ constexpr std::uint8_t kOpReportKey = 0xA4;
 constexpr std::uint32_t kInquiryLength = 0x60;
 constexpr std::uint32_t kDriveInfoLength = 0x30;
 
-// A request cleared to zero, for `dev`, with a CDB of `cdb_len` bytes.
-TagCmdIrp NewRequest(int dev, int cdb_len) {
+// A request cleared to zero, for `dev`, with a CDB of `cdb_len` bytes and
+// the time-out `timeout` its step states.
+TagCmdIrp NewRequest(int dev, int cdb_len, std::uint32_t timeout) {
   TagCmdIrp irp;
   std::memset(&irp, 0, sizeof irp);
   irp.DevId = dev;
   irp.CdbLen = cdb_len;
+  irp.TimeOut = timeout;
   return irp;
 }
 
@@ -53,141 +55,138 @@ void PutLength(TagCmdIrp& irp, int index, unsigned long len) {
 }
 
 // READ BUFFER or WRITE BUFFER: mode, buffer id, 24-bit offset and 16-bit
-// length, with gTimeout.
+// length.
 TagCmdIrp BufferRequest(int dev, std::uint8_t opcode, std::uint8_t mode, std::uint8_t bufid,
-                        long offset, int len, int dir, std::uint8_t* buf) {
-  TagCmdIrp irp = NewRequest(dev, 10);
+                        long offset, int len, int dir, std::uint8_t* buf, std::uint32_t timeout) {
+  TagCmdIrp irp = NewRequest(dev, 10, timeout);
   irp.Cdb[0] = opcode;
   irp.Cdb[1] = mode;
   irp.Cdb[2] = bufid;
   PutOffset(irp, static_cast<unsigned long>(offset));
   PutLength(irp, 7, static_cast<unsigned long>(len));
   SetData(irp, dir, static_cast<std::uint32_t>(len), buf);
-  irp.TimeOut = gTimeout;
   return irp;
 }
 
 // The time-out of an inquiry is the edition's, from what the caller asks.
 int SendInquiry(int dev, std::uint8_t* buf, std::uint32_t asked_timeout) {
-  TagCmdIrp irp = NewRequest(dev, 6);
+  TagCmdIrp irp = NewRequest(dev, 6, gHooks->InquiryTimeout(asked_timeout));
   irp.Cdb[0] = kOpInquiry;
   irp.Cdb[4] = kInquiryLength;
   SetData(irp, kXferIn, kInquiryLength, buf);
-  irp.TimeOut = gHooks->InquiryTimeout(asked_timeout);
   return ExecCmdApi(&irp);
 }
 
 }  // namespace
 
-int TestUnitReady(int dev) {
-  TagCmdIrp irp = NewRequest(dev, 6);
+int TestUnitReady(int dev, std::uint32_t timeout) {
+  TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpTestUnitReady;
-  irp.TimeOut = gTimeout;
   return ExecCmdApi(&irp);
 }
 
-int RequestSense(int dev, std::uint8_t* buf) {
+int RequestSense(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   // Where the transports already keep the sense of a failed command, nothing
   // is sent.
   if (!gHooks->SenseNeedsRequest()) return 0;
-  TagCmdIrp irp = NewRequest(dev, 6);
+  TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpRequestSense;
   irp.Cdb[4] = kSenseLength;
   SetData(irp, kXferIn, kSenseLength, buf);
-  irp.TimeOut = gTimeout;
   return ExecCmdApi(&irp);
 }
 
 int Inquiry(int dev, std::uint8_t* buf) {
   return SendInquiry(dev, buf, 0);
 }
-int InqCmd(int dev, std::uint8_t* buf) {
-  return SendInquiry(dev, buf, gTimeout);
+int InqCmd(int dev, std::uint8_t* buf, std::uint32_t timeout) {
+  return SendInquiry(dev, buf, timeout);
 }
 
 int RdSigDos(int dev, std::uint8_t* buf) {
-  TagCmdIrp irp = NewRequest(dev, 10);
+  TagCmdIrp irp = NewRequest(dev, 10, 0);
   irp.Cdb[0] = kOpReadBuffer;
   irp.Cdb[1] = kBufModeDriveInfo;
   irp.Cdb[2] = kBufIdDriveInfo;
   PutLength(irp, 7, kDriveInfoLength);
   SetData(irp, kXferIn, kDriveInfoLength, buf);
-  irp.TimeOut = 0;
   return ExecCmdApi(&irp);
 }
 
-int StartStopUnit(int dev, int immed, int power, int loej, int start) {
-  TagCmdIrp irp = NewRequest(dev, 6);
+int StartStopUnit(int dev, int immed, int power, int loej, int start, std::uint32_t timeout) {
+  TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpStartStopUnit;
   irp.Cdb[1] = static_cast<std::uint8_t>(immed);
   irp.Cdb[4] = static_cast<std::uint8_t>(power * 16 + loej * 2 + start);
-  irp.TimeOut = gTimeout;
   return ExecCmdApi(&irp);
 }
 
 int ReadBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
-               std::uint8_t* buf) {
-  TagCmdIrp irp = BufferRequest(dev, kOpReadBuffer, mode, bufid, offset, len, kXferIn, buf);
+               std::uint8_t* buf, std::uint32_t timeout) {
+  TagCmdIrp irp =
+      BufferRequest(dev, kOpReadBuffer, mode, bufid, offset, len, kXferIn, buf, timeout);
   return ExecCmdApi(&irp);
 }
 
 int WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
-                std::uint8_t* buf) {
-  TagCmdIrp irp = BufferRequest(dev, kOpWriteBuffer, mode, bufid, offset, len,
-                                len == 0 ? kXferNone : kXferOut, buf);
+                std::uint8_t* buf, std::uint32_t timeout) {
   // The re-flash of a drive on IEEE 1394 behind the pass-through gets the
   // transport's default time-out.
-  if (mode == kBufModeReflash && gHooks->ReflashOnDefaultTimeout()) irp.TimeOut = 0;
+  if (mode == kBufModeReflash && gHooks->ReflashOnDefaultTimeout()) timeout = 0;
+  TagCmdIrp irp = BufferRequest(dev, kOpWriteBuffer, mode, bufid, offset, len,
+                                len == 0 ? kXferNone : kXferOut, buf, timeout);
   return ExecCmdApi(&irp);
 }
 
 int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8_t agid, int len,
-              std::uint8_t* buf) {
-  TagCmdIrp irp = NewRequest(dev, 12);
+              std::uint8_t* buf, std::uint32_t timeout) {
+  TagCmdIrp irp = NewRequest(dev, 12, timeout);
   irp.Cdb[0] = kOpReportKey;
   irp.Cdb[7] = keyclass;
   PutLength(irp, 8, static_cast<unsigned long>(len));
   irp.Cdb[10] = static_cast<std::uint8_t>((agid << 6) | keyformat);
   SetData(irp, kXferIn, static_cast<std::uint32_t>(len), buf);
-  irp.TimeOut = gTimeout;
   return ExecCmdApi(&irp);
 }
 
 int EntExtMode() {
-  gTimeout = 1000;
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff, StepTimeout(1000));
 }
 
+// The caller sets the time-out of the re-flash: it depends on the model and
+// on how the edition waits for it.
 int ExecUpdate() {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff, InheritedTimeout());
 }
 
+// Each block goes with the time-out of the update mode's entry.
 int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf,
+                     InheritedTimeout());
 }
 
 int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  gTimeout = 5000;
-  return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf);
+  return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
+                    StepTimeout(5000));
 }
 
 int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  gTimeout = 10000;
-  return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf,
+                     StepTimeout(10000));
 }
 
 int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  gTimeout = 10000;
-  return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf);
+  return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf,
+                     StepTimeout(10000));
 }
 
 int DiscStop() {
-  gTimeout = 0;
-  return StartStopUnit(gDevId, 0, 0, 0, 0);
+  return StartStopUnit(gDevId, 0, 0, 0, 0, StepTimeout(0));
 }
 
+// The region is read with whatever time-out the checks before it left.
 int GetDrvRgn() {
-  const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn);
+  const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn, InheritedTimeout());
   if (result == 0 && gRgn[6] != 1) return -1;
   return result;
 }

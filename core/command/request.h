@@ -49,8 +49,19 @@ extern DrvId drvid[kMaxDrives];
 extern std::uint8_t gSns[64];   // fixed-format sense data of the last failed command
 extern std::uint32_t gErr;      // sense-key byte << 16 | ASC << 8 | ASCQ
 extern int gStatus;             // outcome of the last pass-through command, 0 or 2
-extern std::uint32_t gTimeout;  // ms the command set gives the next command
+extern std::uint32_t gTimeout;  // ms: the time-out in force, set by the last step that has one
 extern int gNoWait;             // 1: the next ASPI command returns once sent
+
+// A step's own time-out `ms`: its request carries it, and it becomes the
+// one in force, which later steps without one of their own inherit.
+inline std::uint32_t StepTimeout(std::uint32_t ms) {
+  gTimeout = ms;
+  return ms;
+}
+// The time-out in force, for a step that has none of its own.
+inline std::uint32_t InheritedTimeout() {
+  return gTimeout;
+}
 
 void ResetCommandState();
 

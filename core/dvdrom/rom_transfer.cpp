@@ -57,7 +57,7 @@ void EraseBehindTrailer() {
 
 int ReportTransferFailure() {
   char line[48];
-  if (RequestSense(gDevId, gSns) == 0) {
+  if (RequestSense(gDevId, gSns, InheritedTimeout()) == 0) {
     const SenseView sense = ReadSense(gSns);
     std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
                   sense.ascq);

@@ -82,7 +82,8 @@ int ChkDrvFirm() {
 
 int GetDrvInfRw() {
   gRwMode = -1;
-  const int result = ReadBuffer(gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gRwInfo);
+  const int result =
+      ReadBuffer(gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gRwInfo, InheritedTimeout());
   if (result != 0) return result;
   // The normal part's OEM mark is blank while the drive runs its kernel.
   gRwMode = gKernel = gRwInfo[kInfoNormalOem] == ' ' ? 1 : 0;
@@ -142,7 +143,7 @@ int ChkCurFirm(int full) {
 int ChkDiscInsertion() {
   if (gHooks->StopsDiscFirst()) DiscStop();
   for (int attentions = 0;; ++attentions) {
-    if (TestUnitReady(gDevId) == 0) {
+    if (TestUnitReady(gDevId, InheritedTimeout()) == 0) {
       // A medium is in and ready; only some models may be updated so.
       if (DvdrwModelOf(gModel).disc_may_stay) return 0;
       gHooks->Say(kMsgDiscInserted, kStyleInfo,

@@ -49,9 +49,8 @@ unsigned long NormalSwitchTimeout(int model) {
 
 int MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
-  gTimeout = 5000;
-  const int result =
-      WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize, pParam);
+  const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
+                                 pParam, StepTimeout(5000));
   if (result != 0) {
     gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, "\nFailed to move the kernel mode.");
     return result;
@@ -72,9 +71,8 @@ void SwitchBackAndWait() {
 int MoveToNrmlModeRW(int model) {
   std::memset(pParam, 0, kParamBlockSize);
   PutModelText(NormalSwitchText(model));
-  gTimeout = gHooks->SwitchBackTimeout(model);
-  const int result =
-      WriteBuffer(gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize, pParam);
+  const int result = WriteBuffer(gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize, pParam,
+                                 StepTimeout(gHooks->SwitchBackTimeout(model)));
   if (!gHooks->JudgesSwitchBack()) {
     // A refusal is returned as it is, and the drive gets a fixed pause.
     if (result != 0) {
@@ -99,8 +97,8 @@ int MoveToNrmlModeRW(int model) {
   }
   if (gOemId == 0x300) {
     WaitTime(5000);
-    TestUnitReady(gDevId);
-    RequestSense(gDevId, gSns);
+    TestUnitReady(gDevId, InheritedTimeout());
+    RequestSense(gDevId, gSns, InheritedTimeout());
   } else {
     WaitTime(3000);
   }

@@ -77,6 +77,20 @@ void WriteLine(const std::string& line) {
 
 }  // namespace
 
+const char* TraceStatusOf(CmdResult result) {
+  switch (result) {
+    case CmdResult::kGood:
+      return "good";
+    case CmdResult::kCheckCondition:
+      return "check-condition";
+    case CmdResult::kTimeout:
+      return "timeout";
+    case CmdResult::kTransportFailure:
+      break;
+  }
+  return "failed";
+}
+
 void OpenTrace(const std::string& path, const char* edition) {
   gTraceIndex = 0;
   gTracePath = path;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 
 // Data of at most this many bytes is written out as hex; longer data as its
@@ -28,6 +30,10 @@ struct TracedCommand {
   int sense_length = 0;
   std::optional<std::uint32_t> duration_ms;
 };
+
+// The trace's word for a result: "good", "check-condition", "timeout",
+// "failed".
+const char* TraceStatusOf(CmdResult result);
 
 // Starts the trace of this run in `path` for `edition` ("win32", "linux").
 // A trace that cannot be written is said once on the console and the run

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/command/request.h"
-
 namespace kelvaro::emu {
 namespace {
 
@@ -295,18 +293,16 @@ CommandReply AtapiDevice::Run(DataDir dir, std::uint8_t* data, std::uint32_t len
 
 namespace {
 
-std::uint32_t TimeoutOfThisProcess() {
-  return kelvaro::gTimeout;
-}
-ProgramTimeout gTimeoutSource = TimeoutOfThisProcess;
+ProgramTimeout gProgramTimeoutSource = nullptr;
 
 }  // namespace
 
 void SetProgramTimeoutSource(ProgramTimeout source) {
-  gTimeoutSource = source != nullptr ? source : TimeoutOfThisProcess;
+  gProgramTimeoutSource = source;
 }
-std::uint32_t ProgramTimeoutNow() {
-  return gTimeoutSource();
+std::optional<std::uint32_t> ProgramTimeoutNow() {
+  if (gProgramTimeoutSource == nullptr) return std::nullopt;
+  return gProgramTimeoutSource();
 }
 
 void AtapiDevice::PacketReceived() {

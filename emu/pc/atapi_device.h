@@ -17,13 +17,13 @@
 
 namespace kelvaro::emu {
 
-// Where a drive reads the time-out the program gave a command (its gTimeout)
-// when the packet arrives: the program in this process unless a runner of a
-// real DOS program, whose gTimeout lies in that program's memory, says
-// otherwise (nullptr: back to this process).
+// Where the command log finds the time-out the program gave a command, read
+// when the packet arrives. A drive on a real bus never learns it, so
+// whoever runs the program says where it lies: in this process, or in a
+// real DOS program's memory. Without a source (nullptr) the log shows none.
 using ProgramTimeout = std::uint32_t (*)();
 void SetProgramTimeoutSource(ProgramTimeout source);
-std::uint32_t ProgramTimeoutNow();
+std::optional<std::uint32_t> ProgramTimeoutNow();
 
 // Status register bits.
 inline constexpr std::uint8_t kAtaBsy = 0x80;

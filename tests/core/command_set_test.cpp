@@ -62,21 +62,22 @@ class CommandSetTest : public testing::Test {
 
 TEST_F(CommandSetTest, WrappersPackTheirCdbs) {
   std::uint8_t data[0x8000] = {};
-  TestUnitReady(0);
+  TestUnitReady(0, InheritedTimeout());
   ExpectRequest(Last(), {"000000000000", kXferNone, 0, 1234});
-  StartStopUnit(0, 0, 0, 1, 0);  // eject
+  StartStopUnit(0, 0, 0, 1, 0, InheritedTimeout());  // eject
   ExpectRequest(Last(), {"1b0000000200", kXferNone, 0, 1234});
-  StartStopUnit(0, 3, 0, 0, 1);  // the immed value goes into byte 1 unchanged
+  StartStopUnit(0, 3, 0, 0, 1, InheritedTimeout());  // the immed value goes into byte 1 unchanged
   ExpectRequest(Last(), {"1b0300000100", kXferNone, 0, 1234});
-  StartStopUnit(0, 0, 2, 1, 1);
+  StartStopUnit(0, 0, 2, 1, 1, InheritedTimeout());
   ExpectRequest(Last(), {"1b0000002300", kXferNone, 0, 1234});
-  ReadBuffer(0, 2, 0xF1, 0, 0x30, data);
+  ReadBuffer(0, 2, 0xF1, 0, 0x30, data, InheritedTimeout());
   ExpectRequest(Last(), {"3c02f100000000003000", kXferIn, 0x30, 1234});
-  WriteBuffer(0, 4, 0xFF, 0, 256, data);
+  WriteBuffer(0, 4, 0xFF, 0, 256, data, InheritedTimeout());
   ExpectRequest(Last(), {"3b04ff00000000010000", kXferOut, 256, 1234});
-  WriteBuffer(0, 7, 0xF0, 0x1000000 + 0x18000, 0x18000, data);  // offset and length wrap
+  WriteBuffer(0, 7, 0xF0, 0x1000000 + 0x18000, 0x18000, data,
+              InheritedTimeout());  // offset and length wrap
   ExpectRequest(Last(), {"3b07f001800000800000", kXferOut, 0x18000, 1234});
-  ReportKey(0, 0, 8, 1, 8, data);
+  ReportKey(0, 0, 8, 1, 8, data, InheritedTimeout());
   ExpectRequest(Last(), {"a40000000000000000084800", kXferIn, 8, 1234});
   EXPECT_EQ(Last().pXferBuf, data);
 }
@@ -109,7 +110,7 @@ TEST_F(CommandSetTest, InquiryTimeoutFollowsTheIeee1394Drive) {
   Inquiry(0, inq);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 5000});
   gIEEE = 0;
-  InqCmd(0, inq);
+  InqCmd(0, inq, InheritedTimeout());
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 1000});
 }
 
@@ -117,19 +118,19 @@ TEST_F(CommandSetTest, ReflashOfTheIeee1394DriveOnPassThroughGetsTheDefaultTimeo
   std::uint8_t param[256] = {};
   gIf = 0;
   gIEEE = 0;  // the current drive is the 1394 drive
-  WriteBuffer(0, 5, 0xFF, 0, 256, param);
+  WriteBuffer(0, 5, 0xFF, 0, 256, param, InheritedTimeout());
   EXPECT_EQ(Last().TimeOut, 0u);
-  WriteBuffer(0, 4, 0xFF, 0, 256, param);
+  WriteBuffer(0, 4, 0xFF, 0, 256, param, InheritedTimeout());
   EXPECT_EQ(Last().TimeOut, 1234u);
   gIf = 1;  // not on ASPI
-  WriteBuffer(0, 5, 0xFF, 0, 256, param);
+  WriteBuffer(0, 5, 0xFF, 0, 256, param, InheritedTimeout());
   EXPECT_EQ(Last().TimeOut, 1234u);
 }
 
 TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
   std::uint8_t sense[18];
   std::memset(sense, 0xAA, sizeof sense);
-  EXPECT_EQ(RequestSense(0, sense), 0);
+  EXPECT_EQ(RequestSense(0, sense, InheritedTimeout()), 0);
   EXPECT_TRUE(fake_.requests.empty());
   EXPECT_EQ(sense[0], 0xAA);
 }
@@ -137,11 +138,11 @@ TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
 TEST_F(CommandSetTest, DosEditionRules) {
   gHooks = &dos::DosHooks();
   std::uint8_t buf[96];
-  RequestSense(0, buf);
+  RequestSense(0, buf, InheritedTimeout());
   ExpectRequest(Last(), {"030000001200", kXferIn, 18, 1234});
   Inquiry(0, buf);
   EXPECT_EQ(Last().TimeOut, 0u);
-  InqCmd(0, buf);
+  InqCmd(0, buf, InheritedTimeout());
   EXPECT_EQ(Last().TimeOut, 1234u);
   RdSigDos(0, buf);
   ExpectRequest(Last(), {"3c02f100000000003000", kXferIn, 48, 0});

@@ -27,16 +27,19 @@ class DosTransportTest : public testing::Test {
     dos::gPc = &bench_->pc;
     dos::SetTmrHndr();
     gTimeout = 1000;
+    dos::gCmdTimeout = gTimeout;  // for the phases driven one by one
   }
   ~DosTransportTest() override {
     if (bench_) dos::RestoreTmrHndr();
     dos::gPc = nullptr;
   }
 
-  // A request as the command set builds it, for drive number `drive`.
+  // A request as the DOS edition hands it to its transport, for drive number
+  // `drive`: with the time-out in force.
   static TagCmdIrp Request(int drive, std::vector<std::uint8_t> cdb, int dir, std::uint32_t length,
                            void* buffer) {
     TagCmdIrp irp{};
+    irp.TimeOut = gTimeout;
     irp.DevId = drive;
     irp.XferDir = dir;
     irp.CdbLen = static_cast<int>(cdb.size());

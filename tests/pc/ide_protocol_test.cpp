@@ -7,12 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/command/request.h"
 #include "emu/scenario/scenario_error.h"
 #include "tests/pc/pc_bench.h"
 
 namespace kelvaro::emu {
 namespace {
+
+// The time-out the host gives its next packet, as the program's transport
+// would: what the command log shows for it.
+std::uint32_t gHostTimeout = 0;
+std::uint32_t HostTimeout() {
+  return gHostTimeout;
+}
+void GiveTimeout(std::uint32_t ms) {
+  gHostTimeout = ms;
+  SetProgramTimeoutSource(HostTimeout);
+}
 
 const Bytes kInquiry = {0x12, 0, 0, 0, 96, 0};
 constexpr std::uint8_t kCompleted = kReasonIo | kReasonCd;
@@ -72,7 +82,7 @@ TEST_P(PacketHandshakeTest, InquiryGoesThroughEveryPhase) {
     {"at":"ide1","product":"DVD-RW  QRX-B11 ","ide_busy_us":0},
     {"at":"ide3","product":"DVD-RW  QRX-B20 ","ide_busy_us":250}]})");
   IdeHost host(bench, c.position);
-  kelvaro::gTimeout = 7000;
+  GiveTimeout(7000);
   // A phase that keeps BSY for 0 us is over by the first read after it began.
   const std::uint64_t busy = std::max<std::uint64_t>(c.busy_us, 1);
 
@@ -228,7 +238,7 @@ const Bytes kPieceCdb = {0x3B, 0x07, 0xF0, 0, 0, 0, 0, 0x01, 0x00};  // 256 byte
 TEST(IdeDataOut, WriteBufferDataComesInBlocksAndRunsOnceAllCame) {
   PcBench bench(R"({"os":"dos","drives":[{"at":"ide0","mode":"kernel"}]})");
   IdeHost host(bench, 0);
-  kelvaro::gTimeout = 20000;
+  GiveTimeout(20000);
   const Bytes piece = Piece(256);
 
   host.Command(0x80, kPieceCdb);
@@ -263,7 +273,7 @@ TEST(IdeDataOut, WriteBufferDataComesInBlocksAndRunsOnceAllCame) {
 TEST(IdeDataOut, DataThatNeverAllComesLeavesTheCommandLoggedAsTimedOut) {
   PcBench bench(R"({"os":"dos","drives":[{"at":"ide0","mode":"kernel"}]})");
   IdeHost host(bench, 0);
-  kelvaro::gTimeout = 35000;
+  GiveTimeout(35000);
   const Bytes piece = Piece(256);
 
   // The host gives up halfway and goes on with the next command.

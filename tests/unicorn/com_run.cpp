@@ -21,17 +21,18 @@ std::vector<std::uint8_t> ReadProgram(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Where the program keeps gTimeout: from the symbol file its build writes
-// beside it (NAME.SYM, nm's lines "address type name").
+// Where the program's transport keeps the time-out of the command it carries
+// out: from the symbol file its build writes beside it (NAME.SYM, nm's lines
+// "address type name").
 std::uint16_t TimeoutOffset(const std::string& com_path) {
   const std::string path = com_path.substr(0, com_path.size() - 4) + ".SYM";
   std::ifstream in(path);
   std::string address, type, name;
   while (in >> address >> type >> name) {
-    if (name == "_ZN7kelvaro8gTimeoutE")
+    if (name == "_ZN7kelvaro3dos11gCmdTimeoutE")
       return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
   }
-  throw SetUpError("no gTimeout in " + path);
+  throw SetUpError("no command time-out in " + path);
 }
 
 // The definition tables as the host fills them from the scenario's rows: the

@@ -63,8 +63,8 @@ class DosMachine {
   // Abort), or empty.
   const std::string& ended_by_dos() const { return ended_by_dos_; }
 
-  // The program's gTimeout, at this offset of its segment, is what the
-  // drives log as each command's time-out.
+  // The time-out of the command the program's transport carries out, at
+  // this offset of its segment, is what the drives log as its time-out.
   void WatchTimeout(std::uint16_t offset);
   std::uint32_t GuestTimeout();
 
