@@ -9,55 +9,65 @@
 #include "emu/scenario/scenario_parser.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::Json;
 using test::RunJson;
+using test::ScenarioBuilder;
 
 // "CPU-A1" and the zero bytes that fill the 16-byte CPU field behind it.
-const std::string kCpuField =
-    R"(CPU-A1\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000)";
+const std::string kCpuField = std::string("CPU-A1") + std::string(10, '\0');
 
-std::string Definition(const std::string& product = "DVD-ROM QRR-814 ", int model = 3,
-                       const std::string& enter_key = "QUORLEN QRR-814 ") {
-  return R"("definition":[{"file":"FIRM.HEX","vendor":"QUORLEN ","product":")" + product +
-         R"(","enter_key":")" + enter_key + R"(","revision":"1.07","ref_cpu":"CPU-A1","model":)" +
-         std::to_string(model) + R"(,"fw_size":"0x20000"}])";
+Json Definition(const std::string& product = "DVD-ROM QRR-814 ", int model = 3,
+                const std::string& enter_key = "QUORLEN QRR-814 ") {
+  return {{"file", "FIRM.HEX"},     {"vendor", "QUORLEN "}, {"product", product},
+          {"enter_key", enter_key}, {"revision", "1.07"},   {"ref_cpu", "CPU-A1"},
+          {"model", model},         {"fw_size", "0x20000"}};
 }
 
 // An image of 128 KiB from `seed` with the identity at 1000h and `revision`
 // at 2000h, as "hex_of" or "bin_of".
-std::string Image(const std::string& kind, int seed, const std::string& revision,
-                  const std::string& model = "QUORLEN QRR-814 ",
-                  const std::string& cpu = kCpuField) {
-  return R"({")" + kind + R"(":{"size":131072,"seed":)" + std::to_string(seed) +
-         R"(,"fields":{"0x1000":")" + model + R"(","0x1010":")" + cpu + R"(","0x2000":")" +
-         revision + R"("}}})";
+Json Image(const std::string& kind, int seed, const std::string& revision,
+           const std::string& model = "QUORLEN QRR-814 ", const std::string& cpu = kCpuField) {
+  const Json fields = {{"0x1000", model}, {"0x1010", cpu}, {"0x2000", revision}};
+  return {{kind, {{"size", 131072}, {"seed", seed}, {"fields", fields}}}};
+}
+
+// A text file of these lines.
+Json Text(const std::string& text) {
+  return {{"text", text}};
 }
 
 // The release (FIRM.HEX, and the same image as IMAGE.BIN for comparison)
-// and the drive's present ROM (OLD.BIN).
-std::string Files(const std::string& firm = Image("hex_of", 5, "1.07"),
-                  const std::string& extra = "") {
-  return R"("files":{"FIRM.HEX":)" + firm + R"(,"IMAGE.BIN":)" + Image("bin_of", 5, "1.07") +
-         R"(,"OLD.BIN":)" + Image("bin_of", 9, "1.06") + extra + "}";
+// and the drive's present ROM (OLD.BIN), with `extra` files beside them.
+Json Files(const Json& firm = Image("hex_of", 5, "1.07"), const Json& extra = Json::object()) {
+  Json files = {{"FIRM.HEX", firm},
+                {"IMAGE.BIN", Image("bin_of", 5, "1.07")},
+                {"OLD.BIN", Image("bin_of", 9, "1.06")}};
+  files.update(extra);
+  return files;
 }
 
-std::string Drive(const std::string& at, const std::string& more = "") {
-  return R"("drives":[{"at":")" + at +
-         R"(","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06","rom":"OLD.BIN","rom_revision_offset":8192)" +
-         (more.empty() ? "" : "," + more) + "}]";
+// A QRR-814 at `at` on ROM 1.06, with the fields of `more` added or changed.
+Json Drive(const std::string& at, const Json& more = Json::object()) {
+  Json drive = {{"at", at},           {"kind", "dvdrom"}, {"product", "DVD-ROM QRR-814"},
+                {"revision", "1.06"}, {"rom", "OLD.BIN"}, {"rom_revision_offset", 8192}};
+  drive.update(more);
+  return drive;
 }
 
-std::string Scenario(const std::string& os, const std::string& at,
-                     const std::string& drive_more = "", const std::string& files = Files(),
-                     const std::string& definition = Definition()) {
-  return R"({"os":")" + os + R"(",)" +
-         (os == "win98" ? R"("aspi":{"adapters":["ESDI_506"]},)" : "") + definition + "," + files +
-         "," + Drive(at, drive_more) + "}";
+std::string Scenario(const std::string& os, const Json& drive, const Json& files = Files(),
+                     const Json& definition = Definition()) {
+  ScenarioBuilder scenario(os);
+  if (os == "win98") scenario.Set("aspi", {{"adapters", {"ESDI_506"}}});
+  scenario.DefinitionRow(definition);
+  for (const auto& [name, content] : files.items()) scenario.File(name, content);
+  return scenario.Drive(drive).Text();
 }
 
 std::vector<const emu::CommandRecord*> With(const emu::RunRecord& r, const std::string& prefix) {
@@ -78,7 +88,7 @@ std::string Sha(const std::string& json, const std::string& file) {
 }
 
 TEST(DvdromUpdate, NtFamilyUpdatesFromTheHexFile) {
-  const std::string json = Scenario("winxp", "D:");
+  const std::string json = Scenario("winxp", Drive("D:"));
   const emu::RunRecord r = RunJson(json);
   ASSERT_EQ(r.exit_code, 0) << r.console;
 
@@ -116,7 +126,7 @@ TEST(DvdromUpdate, NtFamilyUpdatesFromTheHexFile) {
 }
 
 TEST(DvdromUpdate, Windows98PostsTheReflashAndCountsDownThirtySeconds) {
-  const std::string json = Scenario("win98", "ha0:t0");
+  const std::string json = Scenario("win98", Drive("ha0:t0"));
   const emu::RunRecord r = RunJson(json);
   ASSERT_EQ(r.exit_code, 0) << r.console;
   const auto reflash = With(r, "3b0142");
@@ -130,14 +140,12 @@ TEST(DvdromUpdate, Windows98PostsTheReflashAndCountsDownThirtySeconds) {
 }
 
 TEST(DvdromUpdate, Model9HasNoReadBackAndATenSecondReflash) {
-  const std::string sig_image =
-      R"({"hex_of":{"size":131072,"seed":5,"fields":{"0x1F000":"@sigModelA","0x1F010":"@sigCpu"}}})";
-  const std::string sig_rom =
-      R"({"bin_of":{"size":131072,"seed":9,"fields":{"0x1F000":"@sigModelA","0x1F010":"@sigCpu"}}})";
-  const std::string files =
-      R"("files":{"FIRM.HEX":)" + sig_image + R"(,"OLD.BIN":)" + sig_rom + "}";
+  const Json signature = {{"0x1F000", "@sigModelA"}, {"0x1F010", "@sigCpu"}};
+  const Json files = {
+      {"FIRM.HEX", {{"hex_of", {{"size", 131072}, {"seed", 5}, {"fields", signature}}}}},
+      {"OLD.BIN", {{"bin_of", {{"size", 131072}, {"seed", 9}, {"fields", signature}}}}}};
   const emu::RunRecord r =
-      RunJson(Scenario("winxp", "D:", "", files, Definition("DVD-ROM QRR-814 ", 9)));
+      RunJson(Scenario("winxp", Drive("D:"), files, Definition("DVD-ROM QRR-814 ", 9)));
   ASSERT_EQ(r.exit_code, 0) << r.console;
   std::vector<std::string> reads;
   for (const auto* c : With(r, "3c0180")) reads.push_back(CdbHex(*c));
@@ -149,9 +157,9 @@ TEST(DvdromUpdate, Model9HasNoReadBackAndATenSecondReflash) {
 }
 
 TEST(DvdromUpdate, RomThatAlreadyHoldsTheImageIsLeftAlone) {
-  const std::string files = R"("files":{"FIRM.HEX":)" + Image("hex_of", 5, "1.07") +
-                            R"(,"OLD.BIN":)" + Image("bin_of", 5, "1.07") + "}";
-  const emu::RunRecord r = RunJson(Scenario("winxp", "D:", "", files));
+  const Json files = {{"FIRM.HEX", Image("hex_of", 5, "1.07")},
+                      {"OLD.BIN", Image("bin_of", 5, "1.07")}};
+  const emu::RunRecord r = RunJson(Scenario("winxp", Drive("D:"), files));
   EXPECT_TRUE(Has(r, "\nFW is already latest version."));
   ASSERT_FALSE(r.boxes.empty());
   EXPECT_EQ(r.boxes.back().text, "\nFW is already latest version.");
@@ -161,22 +169,24 @@ TEST(DvdromUpdate, RomThatAlreadyHoldsTheImageIsLeftAlone) {
 
 TEST(DvdromUpdate, G6PatchIsReadForTheQrr716OnRevision106) {
   // The patch window 20000h-20FFFh: a segment record and one data record.
-  const std::string patch =
-      R"(,"G6PATCH.HEX":{"text":":020000022000DC\r\n:10000000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF78\r\n:00000001FF\r\n"})";
-  const std::string json =
-      R"({"os":"winxp",)" + Definition("DVD-ROM QRR-716 ") + "," +
-      Files(Image("hex_of", 5, "1.07"), patch) +
-      R"(,"drives":[{"at":"D:","kind":"dvdrom","product":"DVD-ROM QRR-716","revision":"1.06","rom":"OLD.BIN"}]})";
-  const emu::RunRecord r = RunJson(json);
+  const Json patch = {
+      {"G6PATCH.HEX",
+       Text(":020000022000DC\r\n:10000000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF78\r\n:00000001FF\r\n")}};
+  Json drive = {{"at", "D:"},
+                {"kind", "dvdrom"},
+                {"product", "DVD-ROM QRR-716"},
+                {"revision", "1.06"},
+                {"rom", "OLD.BIN"}};
+  const Json definition = Definition("DVD-ROM QRR-716 ");
+  const emu::RunRecord r =
+      RunJson(Scenario("winxp", drive, Files(Image("hex_of", 5, "1.07"), patch), definition));
   EXPECT_TRUE(Has(r,
                   "\r\nF/W file load success.\nCurrent Revision>> QUORLEN DVD-ROM QRR-716  1.06 "
                   " 2005/10/20\r\nG6 Patch load success."));
   // The tag, then the patch bytes that lie behind it.
   EXPECT_EQ(r.drives[0].trailer_hex, "57494e20a4a5a6a7a8a9aaabacadaeaf");
 
-  std::string without = json;
-  without.erase(without.find(patch), patch.size());
-  const emu::RunRecord missing = RunJson(without);
+  const emu::RunRecord missing = RunJson(Scenario("winxp", drive, Files(), definition));
   EXPECT_TRUE(
       Has(missing, "\r\nFile Exception Error 2 : File not found\r\nFailed to load Patch file."));
   EXPECT_EQ(missing.exit_code, 1);
@@ -209,85 +219,84 @@ const std::string kStopped = "\r\nUpdate program is terminated by occuring an er
 INSTANTIATE_TEST_SUITE_P(
     Identity, DvdromRefusalTest,
     testing::Values(
-        Refusal{"already_current", Scenario("winxp", "D:", R"("revision":"1.07")"),
+        Refusal{"already_current", Scenario("winxp", Drive("D:", {{"revision", "1.07"}})),
                 "\nFW is already latest version.", 0},
         Refusal{"rom_model",
-                Scenario("winxp", "D:", "", Files(),
+                Scenario("winxp", Drive("D:"), Files(),
                          Definition("DVD-ROM QRR-814 ", 3, "QUORLEN QRR-815 ")),
                 "\nModel code is not matched." + kStopped, 1},
         Refusal{"rom_cpu",
-                Scenario("winxp", "D:", "",
-                         R"("files":{"FIRM.HEX":)" + Image("hex_of", 5, "1.07") + R"(,"OLD.BIN":)" +
-                             Image("bin_of", 9, "1.06", "QUORLEN QRR-814 ", "CPU-B2") + "}"),
+                Scenario("winxp", Drive("D:"),
+                         {{"FIRM.HEX", Image("hex_of", 5, "1.07")},
+                          {"OLD.BIN", Image("bin_of", 9, "1.06", "QUORLEN QRR-814 ", "CPU-B2")}}),
                 "\nCPU type is not matched." + kStopped, 1},
-        Refusal{"image_model",
-                Scenario("winxp", "D:", "", Files(Image("hex_of", 5, "1.07", "QUORLEN QRR-999 "))),
-                "\nModel code is not matched." + kStopped, 1},
+        Refusal{
+            "image_model",
+            Scenario("winxp", Drive("D:"), Files(Image("hex_of", 5, "1.07", "QUORLEN QRR-999 "))),
+            "\nModel code is not matched." + kStopped, 1},
         Refusal{"image_cpu",
-                Scenario("winxp", "D:", "",
+                Scenario("winxp", Drive("D:"),
                          Files(Image("hex_of", 5, "1.07", "QUORLEN QRR-814 ", "CPU-A1 extra"))),
                 "\r\nSelected file is illegal fw file." + kStopped, 1},
         Refusal{"rom_not_recognised",
-                Scenario("winxp", "D:", "",
-                         R"("files":{"FIRM.HEX":)" + Image("hex_of", 5, "1.07") +
-                             R"(,"OLD.BIN":{"size":131072,"fill":255}})"),
+                Scenario("winxp", Drive("D:"),
+                         {{"FIRM.HEX", Image("hex_of", 5, "1.07")},
+                          {"OLD.BIN", {{"size", 131072}, {"fill", 255}}}}),
                 // The last sense the drive gave, from the enumeration's probe of the
                 // drive information block, which a DVD-ROM drive does not know.
                 "\r\nError Code : 052400\nFailed to get a drive information.", 0},
         Refusal{
             "hex_missing",
-            Scenario("winxp", "D:", "",
-                     R"("files":{"OLD.BIN":)" + Image("bin_of", 9, "1.06") + "}"),
+            Scenario("winxp", Drive("D:"), {{"OLD.BIN", Image("bin_of", 9, "1.06")}}),
             "\r\nFile Exception Error 2 : File not found\r\nFailed to load HEX file." + kStopped,
             1},
-        Refusal{"hex_no_colon",
-                Scenario("winxp", "D:", "",
-                         Files(R"({"text":":020000020000FC\r\n\r\n:00000001FF\r\n"})")),
-                "\r\nStart Charactor is not fouund.\r\nFailed to load HEX file.", 1},
+        Refusal{
+            "hex_no_colon",
+            Scenario("winxp", Drive("D:"), Files(Text(":020000020000FC\r\n\r\n:00000001FF\r\n"))),
+            "\r\nStart Charactor is not fouund.\r\nFailed to load HEX file.", 1},
         Refusal{
             "hex_not_hexadecimal",
-            Scenario("winxp", "D:", "",
-                     Files(R"({"text":":020000020000FC\r\n:0400000001G20304F5\r\n"})")),
+            Scenario("winxp", Drive("D:"),
+                     Files(Text(":020000020000FC\r\n:0400000001G20304F5\r\n"))),
             "\r\nStart Charactor is not fouund.\r\nLine 2 of FIRM.HEX: a field holds a character "
             "that is not a hexadecimal digit.\r\nFailed to load HEX file.",
             1},
         Refusal{
-            "hex_short_line",
-            Scenario("winxp", "D:", "", Files(R"({"text":":0400000001020F\r\n"})")),
+            "hex_short_line", Scenario("winxp", Drive("D:"), Files(Text(":0400000001020F\r\n"))),
             "\r\nStart Charactor is not fouund.\r\nLine 1 of FIRM.HEX: the line is shorter than "
             "its byte count needs.\r\nFailed to load HEX file.",
             1},
         Refusal{"hex_outside_image",
-                Scenario("winxp", "D:", "",
-                         Files(R"({"text":":020000022000DC\r\n:0100000001FE\r\n"})")),
+                Scenario("winxp", Drive("D:"), Files(Text(":020000022000DC\r\n:0100000001FE\r\n"))),
                 "\r\nLine 2 of FIRM.HEX: its data would lie outside the 131072-byte image.", 1},
+        Refusal{"hex_linear_address",
+                Scenario("winxp", Drive("D:"),
+                         Files(Text(
+                             ":0400000001020304F2\r\n:020000040001F9\r\n:0400000005060708DE\r\n"))),
+                "\r\nLine 2 of FIRM.HEX: a type 04 record (extended linear address) is not read; "
+                "make the file with type 02 segment records.",
+                1},
         Refusal{
-            "hex_linear_address",
-            Scenario(
-                "winxp", "D:", "",
-                Files(
-                    R"({"text":":0400000001020304F2\r\n:020000040001F9\r\n:0400000005060708DE\r\n"})")),
-            "\r\nLine 2 of FIRM.HEX: a type 04 record (extended linear address) is not read; "
-            "make the file with type 02 segment records.",
-            1},
-        Refusal{"hex_read_error",
-                Scenario("winxp", "D:", "",
-                         Files(R"({"hex_of":{"size":131072,"seed":5},"read_error_at":4000})")),
-                "\r\nFile Exception Error a : Hardware I/O error\r\nFailed to load HEX file.", 1}));
+            "hex_read_error",
+            Scenario("winxp", Drive("D:"),
+                     Files({{"hex_of", {{"size", 131072}, {"seed", 5}}}, {"read_error_at", 4000}})),
+            "\r\nFile Exception Error a : Hardware I/O error\r\nFailed to load HEX file.", 1}));
 
 // A posted re-flash whose completion never comes: the countdown runs out,
 // and the program still lets go of the request's event before it exits.
 TEST(DvdromUpdate, Windows98ReflashThatNeverCompletesLeavesNoEventBehind) {
-  const emu::RunRecord r =
-      RunJson(Scenario("win98", "ha0:t0", R"("faults":[{"cdb":"3b0142","reply":"timeout"}])"));
+  const emu::RunRecord r = RunJson(Scenario(
+      "win98",
+      Drive("ha0:t0", {{"faults", Json::array({{{"cdb", "3b0142"}, {"reply", "timeout"}}})}})));
   EXPECT_EQ(Count(r.console, "\rRemaining time is "), 30);
   EXPECT_FALSE(Has(r, "Success"));
   EXPECT_EQ(r.handles_at_exit, 1u);  // the ASPI library alone, as after an update
 }
 
 TEST(DvdromUpdate, FailedBlockReportsItsSenseAndIsNeverASuccess) {
-  const emu::RunRecord r = RunJson(
-      Scenario("winxp", "D:", R"("faults":[{"cdb":"3b01ff","offset":65536,"sense":"03/0C/00"}])"));
+  const Json fault = {{"cdb", "3b01ff"}, {"offset", 65536}, {"sense", "03/0C/00"}};
+  const emu::RunRecord r =
+      RunJson(Scenario("winxp", Drive("D:", {{"faults", Json::array({fault})}})));
   EXPECT_TRUE(Has(r, "\nSense Code : 03-0c-00\r\nFailed to transfer the FW code." + kStopped));
   EXPECT_FALSE(Has(r, "Success"));
   EXPECT_TRUE(With(r, "3b0142").empty());
@@ -296,12 +305,12 @@ TEST(DvdromUpdate, FailedBlockReportsItsSenseAndIsNeverASuccess) {
 
 TEST(DvdromUpdate, LongHexLineIsRefusedWithItsNumber) {
   const std::string long_line = ":" + std::string(1100, '0');
-  const emu::RunRecord r = RunJson(
-      Scenario("winxp", "D:", "", Files(R"({"text":":00000001FF\r\n)" + long_line + R"("})")));
+  const emu::RunRecord r =
+      RunJson(Scenario("winxp", Drive("D:"), Files(Text(":00000001FF\r\n" + long_line))));
   // The end record comes first: the long line is never read.
   EXPECT_FALSE(Has(r, "Line 2"));
   const emu::RunRecord bad =
-      RunJson(Scenario("winxp", "D:", "", Files(R"({"text":")" + long_line + R"(\r\n"})")));
+      RunJson(Scenario("winxp", Drive("D:"), Files(Text(long_line + "\r\n"))));
   EXPECT_TRUE(Has(bad, "Line 1 of FIRM.HEX: the line is longer than 1023 characters."));
 }
 
