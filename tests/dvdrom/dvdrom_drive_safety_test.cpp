@@ -8,13 +8,16 @@
 
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::Json;
 using test::RunJson;
+using test::ScenarioBuilder;
 
 bool Has(const emu::RunRecord& r, const std::string& text) {
   return r.console.find(text) != std::string::npos;
@@ -28,26 +31,33 @@ const emu::CommandRecord* First(const emu::RunRecord& r, const std::string& pref
 }
 
 // "CPU-A1" padded with zero bytes to its 16-byte field.
-const std::string kCpuField =
-    R"(CPU-A1\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000)";
+const std::string kCpuField = std::string("CPU-A1") + std::string(10, '\0');
 
 // Model 8 reads its identity from the ROM at 1000h and from the image at
 // 1010h, and has no read-back, so any image size fits it.
 std::string Model8Scenario(const std::string& os, const std::string& at, unsigned size,
-                           const std::string& drive_more = "") {
-  const std::string n = std::to_string(size);
-  const std::string aspi = os == "win98" ? R"("aspi":{"adapters":["ESDI_506"]},)" : "";
-  return R"({"os":")" + os + R"(",)" + aspi +
-         R"("definition":[{"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ",)"
-         R"("enter_key":"QUORLEN QRR-814 ","revision":"1.07","ref_cpu":"CPU-A1","model":8,)"
-         R"("fw_size":)" +
-         n + R"(}],"files":{"FIRM.HEX":{"hex_of":{"size":)" + n +
-         R"(,"seed":5,"fields":{"0x1010":"QUORLEN QRR-814 ","0x1020":")" + kCpuField +
-         R"("}}},"OLD.BIN":{"bin_of":{"size":)" + n +
-         R"(,"seed":9,"fields":{"0x1000":"QUORLEN QRR-814 ","0x1010":")" + kCpuField +
-         R"("}}}},"drives":[{"at":")" + at +
-         R"(","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06","rom":"OLD.BIN")" +
-         (drive_more.empty() ? "" : "," + drive_more) + "}]}";
+                           const Json& drive_more = Json::object()) {
+  ScenarioBuilder scenario(os);
+  if (os == "win98") scenario.Set("aspi", {{"adapters", {"ESDI_506"}}});
+  scenario.DefinitionRow({{"file", "FIRM.HEX"},
+                          {"vendor", "QUORLEN "},
+                          {"product", "DVD-ROM QRR-814 "},
+                          {"enter_key", "QUORLEN QRR-814 "},
+                          {"revision", "1.07"},
+                          {"ref_cpu", "CPU-A1"},
+                          {"model", 8},
+                          {"fw_size", size}});
+  const Json image_fields = {{"0x1010", "QUORLEN QRR-814 "}, {"0x1020", kCpuField}};
+  const Json rom_fields = {{"0x1000", "QUORLEN QRR-814 "}, {"0x1010", kCpuField}};
+  scenario.File("FIRM.HEX", {{"hex_of", {{"size", size}, {"seed", 5}, {"fields", image_fields}}}});
+  scenario.File("OLD.BIN", {{"bin_of", {{"size", size}, {"seed", 9}, {"fields", rom_fields}}}});
+  Json drive = {{"at", at},
+                {"kind", "dvdrom"},
+                {"product", "DVD-ROM QRR-814"},
+                {"revision", "1.06"},
+                {"rom", "OLD.BIN"}};
+  drive.update(drive_more);
+  return scenario.Drive(drive).Text();
 }
 
 // Whole 32 KiB blocks reach past an image that is not a multiple of 32 KiB;
@@ -79,7 +89,7 @@ TEST(DvdromDriveSafety, BlocksPastTheImageCarryErasedBytes) {
 // longer is waited for, once a second, before anything else is sent.
 TEST(DvdromDriveSafety, PostedReflashThatOutlastsTheCountdownIsWaitedFor) {
   const emu::RunRecord r =
-      RunJson(Model8Scenario("win98", "ha0:t0", 0x20000, R"("reflash_ms":45000)"));
+      RunJson(Model8Scenario("win98", "ha0:t0", 0x20000, {{"reflash_ms", 45000}}));
   ASSERT_EQ(r.exit_code, 0) << r.console;
   const emu::CommandRecord* reflash = First(r, "3b0142");
   ASSERT_NE(reflash, nullptr);
@@ -103,7 +113,7 @@ TEST(DvdromDriveSafety, PostedReflashThatOutlastsTheCountdownIsWaitedFor) {
 // back, and the update reported failed; nothing more reaches the drive.
 TEST(DvdromDriveSafety, PostedReflashBeyondTheLimitFailsTheUpdate) {
   const emu::RunRecord r =
-      RunJson(Model8Scenario("win98", "ha0:t0", 0x20000, R"("reflash_ms":400000)"));
+      RunJson(Model8Scenario("win98", "ha0:t0", 0x20000, {{"reflash_ms", 400000}}));
   EXPECT_TRUE(Has(r, "\rElapsed time is 120sec\r\nFailed to update FW."));
   EXPECT_FALSE(Has(r, "Elapsed time is 121sec"));
   EXPECT_FALSE(Has(r, "Success"));
