@@ -10,29 +10,53 @@
 #include "emu/scenario/scenario_parser.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::DvdrwPart;
+using test::Json;
 using test::RunJson;
+using test::ScenarioBuilder;
 
-// A definition of one DVD-RW row for the QRX-B10 with `model` and `upg_type`.
-std::string Definition(const std::string& model, int upg_type = 1) {
-  return R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",)"
-         R"("product":"DVD-RW  QRX-B10 ","upg_type":)" +
-         std::to_string(upg_type) + R"(,"model":")" + model + R"(","rel_date":"0x20051201"}])";
+// A definition of one DVD-RW row for `product` with `model` and `upg_type`.
+Json Definition(const std::string& model, int upg_type = 1,
+                const std::string& product = "DVD-RW  QRX-B10 ") {
+  return {{"file", "R5508771.119"},  {"oem", "GENERAL "},    {"vendor", "QUORLEN "},
+          {"product", product},      {"upg_type", upg_type}, {"model", model},
+          {"rel_date", "0x20051201"}};
 }
 
-std::string Xp(const std::string& files, const std::string& drive, const std::string& extra) {
-  return R"({"os":"winxp","answers":[6,6],"files":{)" + files + R"(},"drives":[{"at":"D:")" +
-         (drive.empty() ? "" : "," + drive) + "}]" + (extra.empty() ? "" : "," + extra) + "}";
+// The files `files`, a QRX-B10 at D: with the fields of `drive` changed,
+// the built-in definition or `definition`, and Yes to every question.
+std::string Xp(const Json& files, const Json& drive = Json::object(),
+               const Json& definition = nullptr) {
+  ScenarioBuilder scenario("winxp");
+  scenario.Answers({6, 6});
+  for (const auto& [name, content] : files.items()) scenario.File(name, content);
+  Json at = {{"at", "D:"}};
+  if (drive.is_object()) at.update(drive);
+  scenario.Drive(at);
+  if (!definition.is_null()) scenario.DefinitionRow(definition);
+  return scenario.Text();
 }
 
-constexpr char kNormal[] = R"("R5508771.119":{"dvdrw_part":{}})";
-constexpr char kKernel[] =
-    R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_version":"0006","seed":7}})";
+// The normal part with the header fields `fields`.
+Json Normal(const Json& fields = Json::object()) {
+  return {{"R5508771.119", DvdrwPart(fields)}};
+}
+// The normal part and the kernel part with the header fields `kernel`.
+Json NormalAndKernel(const Json& kernel = {{"letter", "K"},
+                                           {"size", 131072},
+                                           {"kernel_version", "0006"},
+                                           {"seed", 7}}) {
+  Json files = Normal();
+  files["R5508770.119"] = DvdrwPart(kernel);
+  return files;
+}
 
 const emu::CommandRecord* Find(const emu::RunRecord& r, const std::string& prefix, int nth = 1) {
   for (const auto& c : r.commands) {
@@ -66,7 +90,7 @@ bool Has(const emu::RunRecord& r, const std::string& text) {
 }
 
 TEST(DvdrwKernelPart, IsSentBeforeTheNormalPartAndReplacesTheKernel) {
-  const std::string json = Xp(std::string(kNormal) + "," + kKernel, "", Definition("0x100B", 0));
+  const std::string json = Xp(NormalAndKernel(), {}, Definition("0x100B", 0));
   const emu::RunRecord r = RunJson(json);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(CdbsWith(r, "3b07fe"),
@@ -81,10 +105,9 @@ TEST(DvdrwKernelPart, IsSentBeforeTheNormalPartAndReplacesTheKernel) {
 }
 
 TEST(DvdrwKernelPart, KernelTheDriveAlreadyRunsStopsTheRunInTheKernel) {
-  const std::string same_kernel =
-      R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_version":"0005","date":"05/06/01"}})";
-  const emu::RunRecord r =
-      RunJson(Xp(std::string(kNormal) + "," + same_kernel, "", Definition("0x100B", 0)));
+  const Json same_kernel = {
+      {"letter", "K"}, {"size", 131072}, {"kernel_version", "0005"}, {"date", "05/06/01"}};
+  const emu::RunRecord r = RunJson(Xp(NormalAndKernel(same_kernel), {}, Definition("0x100B", 0)));
   EXPECT_TRUE(Has(r, "\nNeed not to update the Kernel.\r\nUpdate program is terminated"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.drives[0].mode, "kernel");
@@ -92,20 +115,16 @@ TEST(DvdrwKernelPart, KernelTheDriveAlreadyRunsStopsTheRunInTheKernel) {
 }
 
 TEST(DvdrwKernelPart, MissingOrShortKernelPartStopsBeforeAnythingIsSent) {
-  for (const std::string& kernel :
-       {std::string(""),
-        std::string(R"(,"R5508770.119":{"dvdrw_part":{"letter":"K","size":65536}})")}) {
-    const emu::RunRecord r =
-        RunJson(Xp(std::string(kNormal) + kernel, "", Definition("0x100B", 0)));
-    EXPECT_TRUE(Has(r, "\r\nFailed to load kernel binary file.")) << kernel;
+  for (const Json& files : {Normal(), NormalAndKernel({{"letter", "K"}, {"size", 65536}})}) {
+    const emu::RunRecord r = RunJson(Xp(files, {}, Definition("0x100B", 0)));
+    EXPECT_TRUE(Has(r, "\r\nFailed to load kernel binary file.")) << files.dump();
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(CdbsWith(r, "3b07").empty());
   }
 }
 
 TEST(DvdrwPieces, LastPieceHoldsTheRemainder) {
-  const emu::RunRecord r = RunJson(
-      Xp(R"("R5508771.119":{"dvdrw_part":{"size":2068480}})", "", ""));  // 63 x 8000h + 1000h
+  const emu::RunRecord r = RunJson(Xp(Normal({{"size", 2068480}})));  // 63 x 8000h + 1000h
   const auto pieces = CdbsWith(r, "3b07f0");
   ASSERT_EQ(pieces.size(), 64u);
   EXPECT_EQ(pieces.back(), "3b07f01f800000100000");
@@ -114,13 +133,15 @@ TEST(DvdrwPieces, LastPieceHoldsTheRemainder) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
-std::string IntelWin98(const std::string& part) {
-  return R"({"os":"win98","answers":[6,6],"aspi":{"adapters":["intelata"]},"files":{)" + part +
-         R"(},"drives":[{"at":"ha0:t0"}]})";
+std::string IntelWin98(const Json& files) {
+  ScenarioBuilder scenario("win98");
+  scenario.Answers({6, 6}).Set("aspi", {{"adapters", {"intelata"}}});
+  for (const auto& [name, content] : files.items()) scenario.File(name, content);
+  return scenario.Drive({{"at", "ha0:t0"}}).Text();
 }
 
 TEST(DvdrwIntelOnWin98, WholePiecesAnnounceTheRebootBeforeTheLastPiece) {
-  const emu::RunRecord r = RunJson(IntelWin98(kNormal));
+  const emu::RunRecord r = RunJson(IntelWin98(Normal()));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r,
                   "\rProcessing 96%\rProcessing 100%\r\nNow internal rebooting "
@@ -132,7 +153,7 @@ TEST(DvdrwIntelOnWin98, WholePiecesAnnounceTheRebootBeforeTheLastPiece) {
 }
 
 TEST(DvdrwIntelOnWin98, PartialLastPieceShowsNoClosingLine) {
-  const emu::RunRecord r = RunJson(IntelWin98(R"("R5508771.119":{"dvdrw_part":{"size":2068480}})"));
+  const emu::RunRecord r = RunJson(IntelWin98(Normal({{"size", 2068480}})));
   EXPECT_TRUE(Has(r, "\rProcessing 98%\rProcessing 99%\nNew Revision"));
   EXPECT_EQ(Count(r.console, "Processing 100%"), 0);
   EXPECT_EQ(Count(r.console, "rebooting"), 0);
@@ -154,7 +175,7 @@ class ModeSwitchTest : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(ModeSwitchTest, SendsTheModelsParameterBlocksAndTimeOut) {
   const SwitchCase& c = GetParam();
-  const emu::RunRecord r = RunJson(Xp(kNormal, "", Definition(c.model)));
+  const emu::RunRecord r = RunJson(Xp(Normal(), {}, Definition(c.model)));
   const emu::CommandRecord* kernel = Find(r, "3b04ff00000000010000");
   const emu::CommandRecord* normal = Find(r, "3b05ff00000000010000");
   ASSERT_NE(kernel, nullptr);
@@ -193,8 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"0x1048", nullptr, nullptr, 5000, "Data transfer complete"}));
 
 TEST(ModeSwitch, JapaneseSystemClosesTheTransferInJapanese) {
-  const emu::RunRecord r = RunJson(R"({"os":"winxp","codepage":932,"answers":[6],"files":{)" +
-                                   std::string(kNormal) + R"(},"drives":[{"at":"D:"}]})");
+  const emu::RunRecord r = RunJson(ScenarioBuilder("winxp")
+                                       .Set("codepage", 932)
+                                       .Answers({6})
+                                       .File("R5508771.119", DvdrwPart())
+                                       .Drive({{"at", "D:"}})
+                                       .Text());
   EXPECT_TRUE(Has(
       r,
       test::ToCp932("\rProcessing 100% --> ﾌｧｰﾑｳｪｱ転送完了\r\n現在ﾄﾞﾗｲﾌﾞ内部でｱｯﾌﾟﾃﾞｰﾄ中です...")));
@@ -203,7 +228,8 @@ TEST(ModeSwitch, JapaneseSystemClosesTheTransferInJapanese) {
 
 TEST(ModeSwitch, Ieee1394DriveWhoseSwitchBackReportsUnitAttentionCountsAsSwitched) {
   const emu::RunRecord r =
-      RunJson(Xp(kNormal, R"("ieee1394":true,"faults":[{"cdb":"3b05","sense":"06/29/00"}])", ""));
+      RunJson(Xp(Normal(), {{"ieee1394", true},
+                            {"faults", Json::array({{{"cdb", "3b05"}, {"sense", "06/29/00"}}})}}));
   EXPECT_FALSE(Has(r, "Failed to move to the normal mode."));
   // The re-flash of the 1394 drive gets the transport's default time-out.
   EXPECT_EQ(Find(r, "3b05")->timeout_ms, 60000u);
@@ -212,15 +238,14 @@ TEST(ModeSwitch, Ieee1394DriveWhoseSwitchBackReportsUnitAttentionCountsAsSwitche
 }
 
 TEST(ModeSwitch, RefusedSwitchBackIsReportedAndLeadsToTheRetryQuestion) {
-  const emu::RunRecord r = RunJson(Xp(kNormal, R"("faults":[{"cdb":"3b05"}])", ""));
+  const emu::RunRecord r = RunJson(Xp(Normal(), {{"faults", Json::array({{{"cdb", "3b05"}}})}}));
   EXPECT_TRUE(Has(r, "\nFailed to move to the normal mode.\nNew Revision"));
   ASSERT_GE(r.boxes.size(), 2u);
   EXPECT_EQ(r.boxes[1].text, "\nFailed to move to the normal mode.\r\nDo you retry to update ?");
 }
 
 TEST(ModeSwitch, ScsiHardwareIsGivenFiveSecondsAndATestUnitReady) {
-  const emu::RunRecord r =
-      RunJson(Xp(R"("R5508771.119":{"dvdrw_part":{"hw":"SCSI0102"}})", R"("hw":"SCSI0102")", ""));
+  const emu::RunRecord r = RunJson(Xp(Normal({{"hw", "SCSI0102"}}), {{"hw", "SCSI0102"}}));
   const emu::CommandRecord* normal = Find(r, "3b05");
   const emu::CommandRecord* tur = Find(r, "000000000000", 2);
   ASSERT_NE(tur, nullptr);
@@ -230,50 +255,48 @@ TEST(ModeSwitch, ScsiHardwareIsGivenFiveSecondsAndATestUnitReady) {
 
 TEST(DvdrwChecks, RevisionAndDateDecideWhetherTheDriveIsCurrent) {
   struct Case {
-    const char* drive;
+    Json drive;
     bool updated;
   };
-  for (const Case& c : {Case{R"("revision":"1.19","date":"05/11/30")", true},   // newer file date
-                        Case{R"("revision":"1.20","date":"05/10/20")", true},   // newer date alone
-                        Case{R"("revision":"1.19","date":"05/12/01")", false},  // same
-                        Case{R"("revision":"1.20","date":"05/12/02")", false},
-                        Case{R"("revision":"0.00")", true}}) {  // 0.00 is not pre-production
-    const emu::RunRecord r = RunJson(Xp(kNormal, c.drive, ""));
-    EXPECT_EQ(r.drives[0].revision == "1.19" && !CdbsWith(r, "3b05").empty(), c.updated) << c.drive;
-    EXPECT_EQ(Has(r, "FW is already latest."), !c.updated) << c.drive;
+  const Case cases[] = {{{{"revision", "1.19"}, {"date", "05/11/30"}}, true},   // newer file date
+                        {{{"revision", "1.20"}, {"date", "05/10/20"}}, true},   // newer date alone
+                        {{{"revision", "1.19"}, {"date", "05/12/01"}}, false},  // same
+                        {{{"revision", "1.20"}, {"date", "05/12/02"}}, false},
+                        {{{"revision", "0.00"}}, true}};  // 0.00 is not pre-production
+  for (const Case& c : cases) {
+    const emu::RunRecord r = RunJson(Xp(Normal(), c.drive));
+    EXPECT_EQ(r.drives[0].revision == "1.19" && !CdbsWith(r, "3b05").empty(), c.updated)
+        << c.drive.dump();
+    EXPECT_EQ(Has(r, "FW is already latest."), !c.updated) << c.drive.dump();
   }
 }
 
 TEST(DvdrwChecks, RunningFirmwareThatNeedsAnotherUpdateFirst) {
-  const std::string a40 =
-      R"("product":"DVD-RW  QRX-A40 ","revision":"4.21","kernel_oem":"KORU    ")";
-  const std::string def_a40 =
-      R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-A40 ","upg_type":1,"model":"0x1006","rel_date":"0x20051201"}])";
-  emu::RunRecord r = RunJson(Xp(kNormal, a40, def_a40));
+  const Json a40 = {
+      {"product", "DVD-RW  QRX-A40 "}, {"revision", "4.21"}, {"kernel_oem", "KORU    "}};
+  emu::RunRecord r = RunJson(Xp(Normal(), a40, Definition("0x1006", 1, "DVD-RW  QRX-A40 ")));
   EXPECT_TRUE(Has(r, "then you need to update this utility software."));
   EXPECT_EQ(r.exit_code, 1);
 
-  const std::string def_a30 =
-      R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-A30 ","upg_type":1,"model":"0x1006","rel_date":"0x20051201"}])";
-  r = RunJson(Xp(kNormal, R"("product":"DVD-RW  QRX-A30 ","revision":"1.28")", def_a30));
+  r = RunJson(Xp(Normal(), {{"product", "DVD-RW  QRX-A30 "}, {"revision", "1.28"}},
+                 Definition("0x1006", 1, "DVD-RW  QRX-A30 ")));
   EXPECT_TRUE(Has(r, "then you need to update the kernel part of firmware."));
   EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST(DvdrwPartFile, LetterPDateOnTheLimitAndOtherSeparatorsLoad) {
-  const emu::RunRecord r =
-      RunJson(Xp(R"("R5508771.119":{"dvdrw_part":{"letter":"P","date":"05-12-01"}})", "", ""));
+  const emu::RunRecord r = RunJson(Xp(Normal({{"letter", "P"}, {"date", "05-12-01"}})));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r, "Success to update the firmware."));
 }
 
 TEST(DvdrwChecks, HardwareChangeIsAllowedInTheA50FamilyWhenTheKernelIsWritten) {
-  const std::string hw = R"("hw":"REV 0101")";
-  emu::RunRecord r = RunJson(Xp(std::string(kNormal) + "," + kKernel, hw, Definition("0x1041", 0)));
+  const Json hw = {{"hw", "REV 0101"}};
+  emu::RunRecord r = RunJson(Xp(NormalAndKernel(), hw, Definition("0x1041", 0)));
   EXPECT_FALSE(Has(r, "Hardware Revision is not matched."));
   EXPECT_EQ(r.exit_code, 0);
 
-  r = RunJson(Xp(kNormal, hw, Definition("0x1041", 1)));
+  r = RunJson(Xp(Normal(), hw, Definition("0x1041", 1)));
   EXPECT_TRUE(Has(r, "\nHardware Revision is not matched."));
   EXPECT_TRUE(r.boxes.empty() || r.boxes.back().text.find("Hardware") == std::string::npos);
 }
