@@ -3,20 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "emu/drives/drive_model.h"
 #include "emu/scenario/scenario_parser.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::DvdrwPart;
+using test::Json;
 using test::RunJson;
+using test::ScenarioBuilder;
 
-constexpr char kPart[] = R"("R5508771.119":{"dvdrw_part":{}})";
+// A DOS PC with the normal part `part` beside the program and `drives`.
+std::string WithPart(const std::vector<Json>& drives, const Json& part = DvdrwPart()) {
+  ScenarioBuilder scenario("dos");
+  scenario.File("R5508771.119", part);
+  for (const Json& drive : drives) scenario.Drive(drive);
+  return scenario.Text();
+}
 
 bool Has(const emu::RunRecord& r, const std::string& text) {
   return r.console.find(text) != std::string::npos;
@@ -40,8 +51,7 @@ void ExpectTimerRestored(const emu::RunRecord& r) {
 }
 
 TEST(DosUpdate, UpdatesTheQrxB10OnThePrimarySlave) {
-  const std::string json =
-      std::string(R"({"os":"dos","files":{)") + kPart + R"(},"drives":[{"at":"ide1"}]})";
+  const std::string json = WithPart({{{"at", "ide1"}}});
   const emu::RunRecord r = RunJson(json);
   ASSERT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(r.console.rfind("\n/// Kelvaro Ver2.33H\n", 0), 0u);
@@ -76,12 +86,16 @@ TEST(DosUpdate, UpdatesTheQrxB10OnThePrimarySlave) {
 }
 
 TEST(DosUpdate, UpdatesTheTargetsOfAllFourPositionsInOrder) {
-  const emu::RunRecord r = RunJson(std::string(R"({"os":"dos","files":{)") + kPart +
-                                   R"(},"drives":[
-      {"at":"ide0","kind":"other","vendor":"OTHERCO","product":"CD-ROM CDR-52"},
-      {"at":"ide1"},
-      {"at":"ide2","kind":"other","type":0,"vendor":"DISKCO","product":"HARD DISK"},
-      {"at":"ide3"}]})");
+  const emu::RunRecord r = RunJson(WithPart({
+      {{"at", "ide0"}, {"kind", "other"}, {"vendor", "OTHERCO"}, {"product", "CD-ROM CDR-52"}},
+      {{"at", "ide1"}},
+      {{"at", "ide2"},
+       {"kind", "other"},
+       {"type", 0},
+       {"vendor", "DISKCO"},
+       {"product", "HARD DISK"}},
+      {{"at", "ide3"}},
+  }));
   ASSERT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(Count(r.console, "\nID = "), 2);
   const std::size_t first = r.console.find("\nStart updating the slave drive on primary IDE.");
@@ -97,7 +111,7 @@ TEST(DosUpdate, UpdatesTheTargetsOfAllFourPositionsInOrder) {
 }
 
 TEST(DosUpdate, EmptyPositionsFailAtOnce) {
-  const emu::RunRecord r = RunJson(R"({"os":"dos"})");
+  const emu::RunRecord r = RunJson(ScenarioBuilder("dos").Text());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.console, "\n/// Kelvaro Ver2.33H\n\nAvailable target is not found.");
   EXPECT_TRUE(r.commands.empty());
@@ -106,8 +120,8 @@ TEST(DosUpdate, EmptyPositionsFailAtOnce) {
 }
 
 TEST(DosUpdate, BufferThatCannotBeHadEndsBeforeTheTimerIsTouched) {
-  const emu::RunRecord r =
-      RunJson(R"({"os":"dos","dos":{"alloc_fails":true},"drives":[{"at":"ide0"}]})");
+  const emu::RunRecord r = RunJson(
+      ScenarioBuilder("dos").Set("dos", {{"alloc_fails", true}}).Drive({{"at", "ide0"}}).Text());
   EXPECT_EQ(r.exit_code, 1);  // nothing was done: a batch file must see a failure
   EXPECT_EQ(r.console, "\n/// Kelvaro Ver2.33H\n\nBuffer Allocate Error !");
   ASSERT_TRUE(r.pc.has_value());
@@ -117,9 +131,8 @@ TEST(DosUpdate, BufferThatCannotBeHadEndsBeforeTheTimerIsTouched) {
 }
 
 TEST(DosUpdate, StoppedRunRestoresTheTimerToo) {
-  const emu::RunRecord r =
-      RunJson(std::string(R"({"os":"dos","files":{)") + kPart +
-              R"(},"drives":[{"at":"ide0","faults":[{"cdb":"3b07f0","nth":3}]}]})");
+  const emu::RunRecord r = RunJson(
+      WithPart({{{"at", "ide0"}, {"faults", Json::array({{{"cdb", "3b07f0"}, {"nth", 3}}})}}}));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r, "\nFailed to update. (offset = 010000)"));
   EXPECT_FALSE(Has(r, "Success"));
@@ -127,8 +140,7 @@ TEST(DosUpdate, StoppedRunRestoresTheTimerToo) {
 }
 
 TEST(DosUpdate, DriveStillInItsKernelIsNotReportedAsUpdated) {
-  const emu::RunRecord r = RunJson(std::string(R"({"os":"dos","files":{)") + kPart +
-                                   R"(},"drives":[{"at":"ide0","stay_in_kernel":1}]})");
+  const emu::RunRecord r = RunJson(WithPart({{{"at", "ide0"}, {"stay_in_kernel", 1}}}));
   EXPECT_TRUE(Has(r,
                   "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  0005  05/06/01"
                   "\nThe drive is still in its kernel mode: the firmware was not updated."));
@@ -139,36 +151,56 @@ TEST(DosUpdate, DriveStillInItsKernelIsNotReportedAsUpdated) {
 
 TEST(DosUpdate, RefusalsPrintTheEditionsOwnLines) {
   struct Case {
-    std::string drive;
-    std::string files;
+    Json drive;  // the fields that differ from the QRX-B10 at ide0
+    Json files;
     std::string console;
     int exit_code;
   };
+  const Json part = {{"R5508771.119", DvdrwPart()}};
   for (const Case& c : {
-           Case{R"("hw":"REV 0103")", kPart,
+           Case{{{"hw", "REV 0103"}},
+                part,
                 "\nHardware Revision is not macthed. \nFilename = R5508771.119 [FW = REV 0103 : "
                 "File = REV 0102]",
                 0},
-           Case{R"("kernel_oem":"OEMCORP")", kPart,
+           Case{{{"kernel_oem", "OEMCORP"}},
+                part,
                 "\nModel name of kernel is not macthed.\nCurrent FW = OEMCORP  : File = GENERAL ",
                 0},
-           Case{R"("revision":"1.19","date":"05/12/01")", kPart, "\nFW is already latest version.",
+           Case{{{"revision", "1.19"}, {"date", "05/12/01"}},
+                part,
+                "\nFW is already latest version.",
                 0},
-           Case{R"("disc":"ready")", kPart, "\nDisc is inserted into DVD-RW.\nPlease eject a disc.",
+           Case{{{"disc", "ready"}},
+                part,
+                "\nDisc is inserted into DVD-RW.\nPlease eject a disc.",
                 0},
-           Case{R"("faults":[{"cdb":"00","sense":"04/40/00"}])", kPart,
-                "\nError : Unknown Error is occurred. 04 - 40 - 00", 0},
-           Case{"", R"("R5508771.119":{"dvdrw_part":{"date":"05/11/30"}})",
-                "\nR5508771.119 is too old time stamp.\nFailed to load binary normal file.", 1},
-           Case{"", R"("R5508771.119":{"dvdrw_part":{"letter":"X"}})",
-                "\nR5508771.119 is illegal normal file.", 1},
-           Case{"", R"("R5508771.119":{"dvdrw_part":{"kernel_oem":"OEMCORP"}})",
-                "\nR5508771.119 is not correct F/W file.", 1},
-           Case{"", R"("OTHER.BIN":{"size":4})", "\nFailed to load binary normal file.", 1},
+           Case{{{"faults", Json::array({{{"cdb", "00"}, {"sense", "04/40/00"}}})}},
+                part,
+                "\nError : Unknown Error is occurred. 04 - 40 - 00",
+                0},
+           Case{Json::object(),
+                {{"R5508771.119", DvdrwPart({{"date", "05/11/30"}})}},
+                "\nR5508771.119 is too old time stamp.\nFailed to load binary normal file.",
+                1},
+           Case{Json::object(),
+                {{"R5508771.119", DvdrwPart({{"letter", "X"}})}},
+                "\nR5508771.119 is illegal normal file.",
+                1},
+           Case{Json::object(),
+                {{"R5508771.119", DvdrwPart({{"kernel_oem", "OEMCORP"}})}},
+                "\nR5508771.119 is not correct F/W file.",
+                1},
+           Case{Json::object(),
+                {{"OTHER.BIN", {{"size", 4}}}},
+                "\nFailed to load binary normal file.",
+                1},
        }) {
-    const emu::RunRecord r =
-        RunJson(R"({"os":"dos","files":{)" + c.files + R"(},"drives":[{"at":"ide0")" +
-                (c.drive.empty() ? "" : "," + c.drive) + "}]}");
+    ScenarioBuilder scenario("dos");
+    for (const auto& [name, content] : c.files.items()) scenario.File(name, content);
+    Json drive = {{"at", "ide0"}};
+    drive.update(c.drive);
+    const emu::RunRecord r = RunJson(scenario.Drive(drive).Text());
     EXPECT_TRUE(Has(r, c.console)) << c.console << "\n---\n" << r.console;
     EXPECT_EQ(r.exit_code, c.exit_code) << c.console;
     EXPECT_TRUE(With(r, "3b07").empty()) << c.console;
@@ -178,12 +210,20 @@ TEST(DosUpdate, RefusalsPrintTheEditionsOwnLines) {
 }
 
 TEST(DosUpdate, KernelPartGoesPieceByPieceFromTheFile) {
-  const std::string definition =
-      R"("definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ","upg_type":0,"model":"0x100B","rel_date":"0x20051201"}])";
-  const std::string kernel =
-      R"("R5508770.119":{"dvdrw_part":{"letter":"K","size":131072,"kernel_version":"0006"},"read_error_at":70000})";
-  const emu::RunRecord r = RunJson(std::string(R"({"os":"dos",)") + definition + R"(,"files":{)" +
-                                   kPart + "," + kernel + R"(},"drives":[{"at":"ide0"}]})");
+  Json kernel = DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_version", "0006"}});
+  kernel["read_error_at"] = 70000;
+  const emu::RunRecord r = RunJson(ScenarioBuilder("dos")
+                                       .DefinitionRow({{"file", "R5508771.119"},
+                                                       {"oem", "GENERAL "},
+                                                       {"vendor", "QUORLEN "},
+                                                       {"product", "DVD-RW  QRX-B10 "},
+                                                       {"upg_type", 0},
+                                                       {"model", "0x100B"},
+                                                       {"rel_date", "0x20051201"}})
+                                       .File("R5508771.119", DvdrwPart())
+                                       .File("R5508770.119", kernel)
+                                       .Drive({{"at", "ide0"}})
+                                       .Text());
   // The third piece cannot be read: two pieces were sent before.
   EXPECT_TRUE(Has(r, "\nFailed to load binary kernel file.(offset = 10000h)"));
   EXPECT_EQ(With(r, "3b07fe").size(), 2u);
@@ -193,15 +233,29 @@ TEST(DosUpdate, KernelPartGoesPieceByPieceFromTheFile) {
 
 // A DOS DVD-ROM update, model 3 with read-back.
 std::string DvdromScenario() {
-  const std::string cpu = R"(CPU-A1\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000)";
-  const std::string fields = R"("0x1000":"QUORLEN QRR-814 ","0x1010":")" + cpu + R"(")";
-  return R"({"os":"dos",
-    "definition":[{"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","enter_key":"QUORLEN QRR-814 ","revision":"1.07","ref_cpu":"CPU-A1","model":3,"fw_size":"0x20000"}],
-    "files":{"FIRM.HEX":{"hex_of":{"size":131072,"seed":5,"fields":{)" +
-         fields + R"(,"0x2000":"1.07"}}},
-             "OLD.BIN":{"bin_of":{"size":131072,"seed":9,"fields":{)" +
-         fields + R"(}}}},
-    "drives":[{"at":"ide2","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06","rom":"OLD.BIN","rom_revision_offset":8192,"reflash_ms":9000}]})";
+  const std::string cpu = std::string("CPU-A1") + std::string(10, '\0');
+  const Json rom_fields = {{"0x1000", "QUORLEN QRR-814 "}, {"0x1010", cpu}};
+  Json image_fields = rom_fields;
+  image_fields["0x2000"] = "1.07";
+  return ScenarioBuilder("dos")
+      .DefinitionRow({{"file", "FIRM.HEX"},
+                      {"vendor", "QUORLEN "},
+                      {"product", "DVD-ROM QRR-814 "},
+                      {"enter_key", "QUORLEN QRR-814 "},
+                      {"revision", "1.07"},
+                      {"ref_cpu", "CPU-A1"},
+                      {"model", 3},
+                      {"fw_size", "0x20000"}})
+      .File("FIRM.HEX", {{"hex_of", {{"size", 131072}, {"seed", 5}, {"fields", image_fields}}}})
+      .File("OLD.BIN", {{"bin_of", {{"size", 131072}, {"seed", 9}, {"fields", rom_fields}}}})
+      .Drive({{"at", "ide2"},
+              {"kind", "dvdrom"},
+              {"product", "DVD-ROM QRR-814"},
+              {"revision", "1.06"},
+              {"rom", "OLD.BIN"},
+              {"rom_revision_offset", 8192},
+              {"reflash_ms", 9000}})
+      .Text();
 }
 
 TEST(DosUpdate, DvdromUpdateWithItsOwnTexts) {
