@@ -9,22 +9,46 @@
 #include "emu/scenario/scenario_parser.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
 
 using test::CdbsAt;
 using test::Count;
+using test::DvdrwPart;
+using test::Json;
 using test::RunJson;
+using test::ScenarioBuilder;
 
-constexpr char kPart[] = R"("R5508771.119":{"dvdrw_part":{}})";
+// The release's normal part, with the header fields `fields`.
+Json Part(const Json& fields = Json::object()) {
+  return {{"R5508771.119", DvdrwPart(fields)}};
+}
 
-// A scenario on Windows XP with the release's normal part, one drive with
-// `drive` fields added, and `extra` top-level fields.
-std::string Scenario(const std::string& drive = "", const std::string& extra = "",
-                     const std::string& files = kPart) {
-  return R"({"os":"winxp","files":{)" + files + R"(},"drives":[{"at":"D:")" +
-         (drive.empty() ? "" : "," + drive) + "}]" + (extra.empty() ? "" : "," + extra) + "}";
+// A scenario on Windows XP with `files` (the release's normal part), one
+// drive at D: with `drive` fields added, and `extra` top-level fields.
+std::string Scenario(const Json& drive = Json::object(), const Json& extra = Json::object(),
+                     const Json& files = Part()) {
+  ScenarioBuilder scenario("winxp");
+  for (const auto& [name, content] : files.items()) scenario.File(name, content);
+  Json at = {{"at", "D:"}};
+  if (drive.is_object()) at.update(drive);
+  scenario.Drive(at);
+  if (extra.is_object()) {
+    for (const auto& [key, value] : extra.items()) scenario.Set(key, value);
+  }
+  return scenario.Text();
+}
+
+// The answers a person gives, as the scenario's top-level field.
+Json Answers(const std::vector<int>& answers) {
+  return {{"answers", answers}};
+}
+
+// A drive that fails the commands beginning with `cdb`, as `fault` says.
+Json Faults(const Json& fault) {
+  return {{"faults", Json::array({fault})}};
 }
 
 // WRITE BUFFER commands the drive carried out.
@@ -39,7 +63,7 @@ bool Has(const emu::RunRecord& r, const std::string& text) {
 }
 
 TEST(DvdrwUpdate, TheReleaseUpdatesTheQrxB10) {
-  const std::string json = Scenario("", R"("answers":[6])");
+  const std::string json = Scenario({}, Answers({6}));
   const emu::RunRecord r = RunJson(json);
   EXPECT_EQ(r.exit_code, 0);
 
@@ -105,7 +129,7 @@ TEST(DvdrwUpdate, TheReleaseUpdatesTheQrxB10) {
 }
 
 TEST(DvdrwUpdate, DriveAlreadyOnTheReleaseIsLeftAlone) {
-  const emu::RunRecord r = RunJson(Scenario(R"("revision":"1.19","date":"05/12/01")"));
+  const emu::RunRecord r = RunJson(Scenario({{"revision", "1.19"}, {"date", "05/12/01"}}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r, "\r\nFW is already latest."));
   ASSERT_EQ(r.boxes.size(), 1u);
@@ -115,7 +139,7 @@ TEST(DvdrwUpdate, DriveAlreadyOnTheReleaseIsLeftAlone) {
 }
 
 TEST(DvdrwUpdate, DriveThatStaysInItsKernelIsRetriedOnYes) {
-  const emu::RunRecord r = RunJson(Scenario(R"("stay_in_kernel":1)", R"("answers":[6,6,6])"));
+  const emu::RunRecord r = RunJson(Scenario({{"stay_in_kernel", 1}}, Answers({6, 6, 6})));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Count(r.console, "\nNew Revision    >> "), 2);
   EXPECT_TRUE(Has(r, "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  0005  05/06/01"));
@@ -137,7 +161,7 @@ TEST(DvdrwUpdate, DriveThatStaysInItsKernelIsRetriedOnYes) {
 }
 
 TEST(DvdrwUpdate, RetryDeclinedStopsTheRun) {
-  const emu::RunRecord r = RunJson(Scenario(R"("stay_in_kernel":1)", R"("answers":[6,7])"));
+  const emu::RunRecord r = RunJson(Scenario({{"stay_in_kernel", 1}}, Answers({6, 7})));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r, "\r\nUpdate program is terminated by occuring an error.\r\n"));
   EXPECT_FALSE(Has(r, "Success to update"));
@@ -146,7 +170,7 @@ TEST(DvdrwUpdate, RetryDeclinedStopsTheRun) {
 
 TEST(DvdrwUpdate, FailedPieceIsNeverASuccess) {
   const emu::RunRecord r = RunJson(Scenario(
-      R"("faults":[{"cdb":"3b07f0","offset":65536,"sense":"03/0C/00"}])", R"("answers":[6,7])"));
+      Faults({{"cdb", "3b07f0"}, {"offset", 65536}, {"sense", "03/0C/00"}}), Answers({6, 7})));
   EXPECT_TRUE(Has(r, "\rProcessing 3%\r\nFailed to update the normal part."));
   EXPECT_EQ(r.boxes[1].flags, 0x10u);
   EXPECT_FALSE(Has(r, "Success to update"));
@@ -161,9 +185,11 @@ TEST(DvdrwUpdate, FailedPieceIsNeverASuccess) {
 // after a failed piece it looks like a drive on normal firmware, yet it was
 // not updated.
 TEST(DvdrwUpdate, IncompleteTransferIsNotReportedAsUpdatedWhateverTheRevision) {
-  const emu::RunRecord r = RunJson(
-      Scenario(R"("mode":"kernel","kernel_revision":"1.10","faults":[{"cdb":"3b07f0","nth":5}])",
-               R"("answers":[6,6])"));
+  const emu::RunRecord r =
+      RunJson(Scenario({{"mode", "kernel"},
+                        {"kernel_revision", "1.10"},
+                        {"faults", Json::array({{{"cdb", "3b07f0"}, {"nth", 5}}})}},
+                       Answers({6, 6})));
   EXPECT_TRUE(Has(r, "Failed to update the normal part."));
   EXPECT_FALSE(Has(r, "Success to update the firmware."));
   EXPECT_FALSE(Has(r, "Update operation is completed."));
@@ -171,8 +197,12 @@ TEST(DvdrwUpdate, IncompleteTransferIsNotReportedAsUpdatedWhateverTheRevision) {
 }
 
 TEST(DvdrwUpdate, TwoDrivesAnsweredNoAreEachAskedTheirOwnQuestion) {
-  const emu::RunRecord r = RunJson(R"({"os":"winxp","files":{)" + std::string(kPart) +
-                                   R"(},"drives":[{"at":"D:"},{"at":"E:"}],"answers":[7,6,6]})");
+  const emu::RunRecord r = RunJson(ScenarioBuilder("winxp")
+                                       .File("R5508771.119", DvdrwPart())
+                                       .Drive({{"at", "D:"}})
+                                       .Drive({{"at", "E:"}})
+                                       .Answers({7, 6, 6})
+                                       .Text());
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_GE(r.boxes.size(), 3u);
   EXPECT_EQ(r.boxes[0].text.rfind("\r\n2 target device(s) is found.", 0), 0u);
@@ -185,9 +215,13 @@ TEST(DvdrwUpdate, TwoDrivesAnsweredNoAreEachAskedTheirOwnQuestion) {
 }
 
 TEST(DvdrwUpdate, YesToAllUpdatesEveryDriveWithoutAskingAgain) {
-  const emu::RunRecord r = RunJson(
-      R"({"os":"winxp","files":{)" + std::string(kPart) +
-      R"(},"drives":[{"at":"D:"},{"at":"E:","revision":"1.19","date":"05/12/01"}],"answers":[6]})");
+  const emu::RunRecord r =
+      RunJson(ScenarioBuilder("winxp")
+                  .File("R5508771.119", DvdrwPart())
+                  .Drive({{"at", "D:"}})
+                  .Drive({{"at", "E:"}, {"revision", "1.19"}, {"date", "05/12/01"}})
+                  .Answers({6})
+                  .Text());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(r.answers_exhausted);
   EXPECT_TRUE(Has(r, "\r\nFW is already latest.\r\n1drive(s) have been updated successfully."));
@@ -197,9 +231,9 @@ TEST(DvdrwUpdate, YesToAllUpdatesEveryDriveWithoutAskingAgain) {
 
 struct Refusal {
   const char* name;
-  std::string drive;
-  std::string extra;
-  std::string files;
+  Json drive;           // fields added to the drive
+  Json extra;           // top-level fields
+  Json files;           // null: the release's normal part
   std::string console;  // what the console shows
   int exit_code;
 };
@@ -212,7 +246,8 @@ class DvdrwRefusalTest : public testing::TestWithParam<Refusal> {};
 
 TEST_P(DvdrwRefusalTest, ShowsItsMessageAndChangesNothing) {
   const Refusal& c = GetParam();
-  const emu::RunRecord r = RunJson(Scenario(c.drive, c.extra, c.files.empty() ? kPart : c.files));
+  const emu::RunRecord r =
+      RunJson(Scenario(c.drive, c.extra, c.files.is_null() ? Part() : c.files));
   EXPECT_TRUE(Has(r, c.console)) << r.console;
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(Writes(r), 0);
@@ -222,52 +257,95 @@ TEST_P(DvdrwRefusalTest, ShowsItsMessageAndChangesNothing) {
 const char kLoadFailed[] = "\r\nFailed to load binary file.\r\n(File Name : R5508771.119)";
 const char kStopped[] = "\r\nUpdate program is terminated by occuring an error.\r\n";
 
+const Json kNone = Json::object();
+
 INSTANTIATE_TEST_SUITE_P(
     Checks, DvdrwRefusalTest,
     testing::Values(
-        Refusal{"missing_part", "", "", R"("OTHER.BIN":{"size":4})",
-                std::string(kLoadFailed) + kStopped, 1},
-        Refusal{"empty_part", "", "", R"("R5508771.119":{"size":0})", kLoadFailed, 1},
-        Refusal{"header_cut_short", "", "", R"("R5508771.119":{"size":256,"fill":32})", kLoadFailed,
+        Refusal{"missing_part",
+                kNone,
+                kNone,
+                {{"OTHER.BIN", {{"size", 4}}}},
+                std::string(kLoadFailed) + kStopped,
                 1},
-        Refusal{"larger_than_buffer", "", "", R"("R5508771.119":{"dvdrw_part":{"size":8388609}})",
-                kLoadFailed, 1},
-        Refusal{"too_old", "", "", R"("R5508771.119":{"dvdrw_part":{"date":"05/11/30"}})",
+        Refusal{"empty_part", kNone, kNone, {{"R5508771.119", {{"size", 0}}}}, kLoadFailed, 1},
+        Refusal{"header_cut_short",
+                kNone,
+                kNone,
+                {{"R5508771.119", {{"size", 256}, {"fill", 32}}}},
+                kLoadFailed,
+                1},
+        Refusal{"larger_than_buffer", kNone, kNone, Part({{"size", 8388609}}), kLoadFailed, 1},
+        Refusal{"too_old", kNone, kNone, Part({{"date", "05/11/30"}}),
                 std::string("\r\nSelected file is too old fw file.") + kLoadFailed, 1},
-        Refusal{"date_not_hex", "", "", R"("R5508771.119":{"dvdrw_part":{"date":"05/1G/01"}})",
+        Refusal{"date_not_hex", kNone, kNone, Part({{"date", "05/1G/01"}}),
                 std::string("\r\nSelected file is too old fw file.") + kLoadFailed, 1},
-        Refusal{"kernel_letter", "", "", R"("R5508771.119":{"dvdrw_part":{"letter":"K"}})",
+        Refusal{"kernel_letter", kNone, kNone, Part({{"letter", "K"}}),
                 std::string("\r\nSelected file is illegal fw file.") + kLoadFailed, 1},
-        Refusal{"oem_file", "", "", R"("R5508771.119":{"dvdrw_part":{"kernel_oem":"OEMCORP"}})",
+        Refusal{"oem_file", kNone, kNone, Part({{"kernel_oem", "OEMCORP"}}),
                 std::string("\r\nSelected file is illegal fw file.") + kLoadFailed, 1},
-        Refusal{"hardware", R"("hw":"REV 0103")", "", "", "\nHardware Revision is not matched.", 0},
-        Refusal{"kernel_model", R"("kernel_oem":"OEMCORP")", "", "",
-                "\r\nModel name of kernel part is not macthed.", 0},
-        Refusal{"normal_model", "", "", R"("R5508771.119":{"dvdrw_part":{"normal_oem":"OEMCORP"}})",
+        Refusal{"hardware",
+                {{"hw", "REV 0103"}},
+                kNone,
+                nullptr,
+                "\nHardware Revision is not matched.",
+                0},
+        Refusal{"kernel_model",
+                {{"kernel_oem", "OEMCORP"}},
+                kNone,
+                nullptr,
+                "\r\nModel name of kernel part is not macthed.",
+                0},
+        Refusal{"normal_model", kNone, kNone, Part({{"normal_oem", "OEMCORP"}}),
                 "\nModel name of normal part is not matched.", 0},
-        Refusal{"not_mass_production", R"("revision":"0.99")", "", "",
-                "\r\nThis drive has written an older revision F/W than the mass production.", 0},
-        Refusal{"disc_in", R"("disc":"ready")", "", "",
-                "\nDisc is inserted into DVD-RW.\nPlease eject a disc.", 0},
-        Refusal{"disc_becoming_ready", R"("disc":"becoming-ready")", "", "",
-                "\nError : Drive is now becoming ready.\nPlease eject the disc", 0},
-        Refusal{"disc_unknown", R"("faults":[{"cdb":"00","sense":"04/40/00"}])", "", "",
+        Refusal{"not_mass_production",
+                {{"revision", "0.99"}},
+                kNone,
+                nullptr,
+                "\r\nThis drive has written an older revision F/W than the mass production.",
+                0},
+        Refusal{"disc_in",
+                {{"disc", "ready"}},
+                kNone,
+                nullptr,
+                "\nDisc is inserted into DVD-RW.\nPlease eject a disc.",
+                0},
+        Refusal{"disc_becoming_ready",
+                {{"disc", "becoming-ready"}},
+                kNone,
+                nullptr,
+                "\nError : Drive is now becoming ready.\nPlease eject the disc",
+                0},
+        Refusal{"disc_unknown", Faults({{"cdb", "00"}, {"sense", "04/40/00"}}), kNone, nullptr,
                 "\nError : Unknown Error is occurred.", 0},
-        Refusal{"region", R"("rpc_scheme":0)", "", "",
+        Refusal{"region",
+                {{"rpc_scheme", 0}},
+                kNone,
+                nullptr,
                 std::string("\r\nThe firmware of target drive is not correct F/W.\r\nThis firmware "
                             "is not supported by this program.") +
                     kStopped,
                 1},
-        Refusal{"declined", "", R"("answers":[7])", "", "\nCurrent Signature = GENERAL ", 0},
-        Refusal{
-            "caution_declined", "",
-            R"("answers":[7],"definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ","upg_type":1,"model":"0x100B","caution":1,"rel_date":"0x20051201"}])",
-            "", "\r\nThe update operation is canceled by user.", 0},
-        Refusal{"kernel_switch_refused", R"("faults":[{"cdb":"3b04"}])", R"("answers":[6])", "",
+        Refusal{"declined", kNone, Answers({7}), nullptr, "\nCurrent Signature = GENERAL ", 0},
+        Refusal{"caution_declined",
+                kNone,
+                {{"answers", {7}},
+                 {"definition", Json::array({{{"file", "R5508771.119"},
+                                              {"oem", "GENERAL "},
+                                              {"vendor", "QUORLEN "},
+                                              {"product", "DVD-RW  QRX-B10 "},
+                                              {"upg_type", 1},
+                                              {"model", "0x100B"},
+                                              {"caution", 1},
+                                              {"rel_date", "0x20051201"}}})}},
+                nullptr,
+                "\r\nThe update operation is canceled by user.",
+                0},
+        Refusal{"kernel_switch_refused", Faults({{"cdb", "3b04"}}), Answers({6}), nullptr,
                 std::string("\nFailed to move to the kernel mode.") + kStopped, 1}));
 
 TEST(DvdrwUpdate, UnitAttentionIsAskedAgain) {
-  const emu::RunRecord r = RunJson(Scenario(R"("unit_attentions":2)", R"("answers":[6])"));
+  const emu::RunRecord r = RunJson(Scenario({{"unit_attentions", 2}}, Answers({6})));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Count(r.console, "Unknown Error"), 0);
   int tur = 0;
