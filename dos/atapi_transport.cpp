@@ -2,6 +2,7 @@
 
 #include "core/command/request.h"
 #include "dos/ata_registers.h"
+#include "dos/dos_trace.h"
 #include "dos/pc_hardware.h"
 #include "dos/tick_timer.h"
 
@@ -16,6 +17,9 @@ constexpr long kPollMs = 100;
 bool TimedOut() {
   return time_count >= gTimeout;
 }
+
+// How the last command ended, for the command trace.
+const char* gEnded = kTraceGood;
 
 bool NoDriveThere(std::uint8_t alt) {
   return alt == 0xFF || alt == 0x7F;
@@ -46,6 +50,7 @@ int Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
   AtaStsRead(base);
   AtaErrRead(base);
   AtaDselWrite(saved, base);
+  gEnded = timed_out ? kTraceTimeout : (AtaSts & kStsErr) != 0 ? kTraceCheckCondition : kTraceGood;
   if (timed_out) return -1;
   return (AtaSts & kStsErr) != 0 ? -1 : 0;
 }
@@ -139,6 +144,7 @@ int AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, std::u
   const std::uint8_t data_phase = to_host ? kIrrIo : 0;  // interrupt reason of a data block
   if (PacketWrite(task, cdb, base) != 0) {
     AtaDselWrite(saved, base);
+    gEnded = kTraceNotSent;
     return -1;
   }
   if (!to_host && !WaitNotBusy(base)) return Finish(base, saved, true);
@@ -206,6 +212,7 @@ int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base
   const std::uint8_t saved = AtaDselRead(base);
   if (PacketWrite(task, cdb, base) != 0) {
     AtaDselWrite(saved, base);
+    gEnded = kTraceNotSent;
     return -1;
   }
   // The clock restarts with every poll: the polls are counted instead.
@@ -253,14 +260,21 @@ int DosExecCmdApi(TagCmdIrp* irp) {
   const TaskFile task = TaskFileOf(*irp);
   const std::uint16_t base = PortBase(irp->DevId);
   auto* buffer = static_cast<std::uint8_t*>(irp->pXferBuf);
+  const std::uint32_t started = run_ticks;
+  int result = 0;
   switch (dir) {
     case kXferIn:
-      return AtapiPioIn(task, irp->Cdb, buffer, irp->XferLen, base);
+      result = AtapiPioIn(task, irp->Cdb, buffer, irp->XferLen, base);
+      break;
     case kXferOut:
-      return AtapiPioOut(task, irp->Cdb, buffer, irp->XferLen, base);
+      result = AtapiPioOut(task, irp->Cdb, buffer, irp->XferLen, base);
+      break;
     default:
-      return AtapiNoXfr(task, irp->Cdb, base);
+      result = AtapiNoXfr(task, irp->Cdb, base);
+      break;
   }
+  DosTraceCommand(*irp, dir, gEnded, run_ticks - started);
+  return result;
 }
 
 }  // namespace kelvaro::dos

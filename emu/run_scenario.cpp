@@ -56,7 +56,10 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     EmulatedPc pc(scenario, clock, record, drives);
     pc.set_listener(listener);
     try {
-      record.exit_code = dos::RunDosProgram(pc);
+      // The scenario's args are the command line, as DOS hands it over.
+      std::string tail;
+      for (const std::string& arg : scenario.args) tail += " " + arg;
+      record.exit_code = dos::RunDosProgram(pc, dos::ParseDosCommandLine(tail.data(), tail.size()));
     } catch (const PcAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();

@@ -1,6 +1,7 @@
-// The command trace of the Linux edition and of kelvaro.exe, and its replay
-// in kelvaro-emu: every command in the trace, the run unchanged by it, the
-// replay to the same console, and the first edited command found.
+// The command trace of every edition (the Linux binary, kelvaro.exe on the
+// pass-through and on ASPI, the DOS program), and its replay in kelvaro-emu:
+// every command in the trace, the run unchanged by it, the replay to the same
+// console, and the first edited command found.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,22 +26,35 @@ namespace fs = std::filesystem;
 
 struct Edition {
   const char* name;
+  const char* edition;  // as the trace names it
   const char* os;
   const char* at;
-  const char* args;  // besides --trace
+  const char* args;     // besides the trace option
+  const char* option;   // the trace option
+  const char* more;     // more of the scenario
+  const char* newline;  // what the console's lines begin with
+  int not_sent;         // enumeration probes where no drive is
 };
 
-constexpr Edition kEditions[] = {{"linux", "linux", "/dev/sr0", R"("--yes",)"},
-                                 {"win32", "winxp", "D:", ""}};
+constexpr Edition kEditions[] = {
+    {"linux", "linux", "linux", "/dev/sr0", R"("--yes",)", "--trace", "", "\r\n", 0},
+    {"win32", "win32", "winxp", "D:", "", "--trace", "", "\r\n", 0},
+    // Target 0 of the IDE adapter is probed and empty.
+    {"aspi", "win32", "win98", "ha0:t1", "", "--trace", R"("aspi":{"adapters":["ESDI_506"]},)",
+     "\r\n", 1},
+    // Positions 1 to 3 are probed and empty; no question is asked.
+    {"dos", "dos", "dos", "ide0", "", "/T", "", "\n", 3}};
 
 std::string Scenario(const Edition& e, const std::string& trace, const std::string& drive = "") {
-  const std::string args =
-      trace.empty() ? "" : std::string(R"("args":[)") + e.args + R"("--trace",")" + trace + "\"],";
+  const std::string args = trace.empty() ? ""
+                                         : std::string(R"("args":[)") + e.args + "\"" + e.option +
+                                               R"(",")" + trace + "\"],";
   const std::string linux_yes =
       trace.empty() && std::string(e.os) == "linux" ? R"("args":["--yes"],)" : "";
-  return std::string(R"({"os":")") + e.os + "\"," + args + linux_yes +
-         R"("answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" + e.at +
-         "\"" + drive + "}]}";
+  const std::string answers = std::string(e.os) == "dos" ? "" : R"("answers":[6],)";
+  return std::string(R"({"os":")") + e.os + "\"," + e.more + args + linux_yes + answers +
+         R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" + e.at + "\"" + drive +
+         "}]}";
 }
 
 fs::path TracePath(const std::string& name) {
@@ -75,14 +89,28 @@ TEST_P(CommandTrace, HoldsEveryCommandAndReplaysToTheSameConsole) {
   EXPECT_EQ(traced.drives[0].normal_sha256, plain.drives[0].normal_sha256);
 
   const emu::CommandTraceFile trace = emu::ReadCommandTrace(path.string());
-  EXPECT_EQ(trace.edition, e.name);
-  ASSERT_EQ(trace.commands.size(), traced.commands.size());
+  EXPECT_EQ(trace.edition, e.edition);
   ASSERT_TRUE(trace.exit_code.has_value());
   EXPECT_EQ(*trace.exit_code, 0);
-  int hashed = 0;
+  // Probes no drive took are in the trace, with no data and no time; the
+  // drives' log has only what they received.
+  std::vector<emu::TraceEntry> received;
+  int not_sent = 0;
   for (std::size_t i = 0; i < trace.commands.size(); ++i) {
     const emu::TraceEntry& t = trace.commands[i];
     EXPECT_EQ(t.index, i);
+    if (t.status != "not-sent") {
+      received.push_back(t);
+      continue;
+    }
+    ++not_sent;
+    EXPECT_FALSE(t.data.has_value() || t.data_sha256.has_value() || t.duration_ms.has_value());
+  }
+  EXPECT_EQ(not_sent, e.not_sent);
+  ASSERT_EQ(received.size(), traced.commands.size());
+  int hashed = 0;
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    const emu::TraceEntry& t = received[i];
     EXPECT_EQ(t.at, e.at);
     EXPECT_EQ(t.cdb, traced.commands[i].cdb);
     EXPECT_EQ(t.dir, traced.commands[i].dir);
@@ -151,10 +179,11 @@ TEST_P(CommandTrace, AReplayStopsAtTheFirstEditedCommand) {
 TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
   const Edition& e = GetParam();
   const emu::RunRecord r = test::RunJson(Scenario(e, "/nonexistent-dir/kelvaro.trace"));
-  EXPECT_EQ(test::Count(r.console,
-                        "\r\nThe command trace could not be written to "
-                        "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
-            1);
+  EXPECT_EQ(
+      test::Count(r.console, std::string(e.newline) +
+                                 "The command trace could not be written to "
+                                 "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
+      1);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.drives[0].revision, "1.19");
 }
