@@ -188,6 +188,89 @@ TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
   EXPECT_EQ(r.drives[0].revision, "1.19");
 }
 
+// ASPI requests whose end is learnt late or never: the posted re-flash of a
+// DVD-ROM drive on Windows 98, polled to its end, given up by the program
+// (aborted) or by the manager (timeout), and a waited-for DVD-RW piece
+// whose wait ran out. Each reads as the program saw it, and replays so.
+struct AspiEnd {
+  const char* name;
+  bool dvdrom;
+  const char* drive;  // more of the drive
+  const char* cdb;    // the request's CDB starts so
+  const char* status;
+};
+
+constexpr AspiEnd kAspiEnds[] = {
+    {"PostedReflash", true, "", "3b0142", "good"},
+    {"PostedReflashGivenUp", true, R"(,"reflash_ms":400000)", "3b0142", "aborted"},
+    {"PostedReflashTimedOut", true, R"(,"faults":[{"cdb":"3b0142","reply":"timeout"}])", "3b0142",
+     "timeout"},
+    {"WaitedPieceTimedOut", false,
+     R"(,"faults":[{"cdb":"3b07f0","offset":65536,"reply":"timeout"}])", "3b07f0010000",
+     "timeout"}};
+
+std::string AspiScenario(const AspiEnd& c, const std::string& trace) {
+  const std::string args = trace.empty() ? "" : R"("args":["--trace",")" + trace + "\"],";
+  const std::string head =
+      R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"answers":[6],)" + args;
+  if (!c.dvdrom) {
+    return head + R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"ha0:t1")" +
+           c.drive + "}]}";
+  }
+  const auto image = [](const char* kind, int seed, const char* revision) {
+    return std::string(R"({")") + kind + R"(":{"size":131072,"seed":)" + std::to_string(seed) +
+           R"(,"fields":{"0x1000":"QUORLEN QRR-814 ","0x1010":"CPU-A1\u0000\u0000\u0000\u0000)"
+           R"(\u0000\u0000\u0000\u0000\u0000\u0000","0x2000":")" +
+           revision + R"("}}})";
+  };
+  return head +
+         R"("definition":[{"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ",)"
+         R"("enter_key":"QUORLEN QRR-814 ","revision":"1.07","ref_cpu":"CPU-A1","model":3,)"
+         R"("fw_size":"0x20000"}],"files":{"FIRM.HEX":)" +
+         image("hex_of", 5, "1.07") + R"(,"OLD.BIN":)" + image("bin_of", 9, "1.06") +
+         R"(},"drives":[{"at":"ha0:t0","kind":"dvdrom","product":"DVD-ROM QRR-814",)"
+         R"("revision":"1.06","rom":"OLD.BIN","rom_revision_offset":8192)" +
+         c.drive + "}]}";
+}
+
+class AspiTrace : public ::testing::TestWithParam<AspiEnd> {};
+
+TEST_P(AspiTrace, ReadsAsTheProgramSawTheEndAndReplays) {
+  const AspiEnd& c = GetParam();
+  const fs::path path = TracePath(std::string(c.name) + ".trace");
+  const emu::RunRecord plain = test::RunJson(AspiScenario(c, ""));
+  const emu::RunRecord traced = test::RunJson(AspiScenario(c, path.string()));
+  EXPECT_EQ(traced.console, plain.console);
+  EXPECT_EQ(traced.exit_code, plain.exit_code);
+  ASSERT_EQ(traced.commands.size(), plain.commands.size());
+  for (std::size_t i = 0; i < plain.commands.size(); ++i) {
+    EXPECT_EQ(traced.commands[i].cdb, plain.commands[i].cdb);
+  }
+
+  const emu::CommandTraceFile trace = emu::ReadCommandTrace(path.string());
+  std::vector<const emu::TraceEntry*> matching;
+  for (const auto& t : trace.commands) {
+    if (emu::HexOf(std::string(t.cdb.begin(), t.cdb.end())).rfind(c.cdb, 0) == 0) {
+      matching.push_back(&t);
+    }
+  }
+  ASSERT_EQ(matching.size(), 1u);
+  EXPECT_EQ(matching[0]->status, c.status);
+  EXPECT_TRUE(matching[0]->duration_ms.has_value());
+  EXPECT_TRUE(matching[0]->sense.empty());
+
+  emu::ReplayState* state = nullptr;
+  std::unique_ptr<emu::ReplayState> keep;
+  const emu::RunRecord replayed = Replay(AspiScenario(c, ""), trace, state, keep);
+  EXPECT_FALSE(state->difference().has_value());
+  EXPECT_EQ(state->left_over(), 0u);
+  EXPECT_EQ(replayed.console, traced.console);
+  EXPECT_EQ(replayed.exit_code, traced.exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, AspiTrace, ::testing::ValuesIn(kAspiEnds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Editions, CommandTrace, ::testing::ValuesIn(kEditions),
                          [](const auto& p) { return std::string(p.param.name); });
 
