@@ -3,6 +3,7 @@
 #include "core/command/command_result.h"
 #include "core/command/request.h"
 #include "dos/ata_registers.h"
+#include "dos/dos_trace.h"
 #include "dos/pc_hardware.h"
 #include "dos/tick_timer.h"
 
@@ -17,6 +18,9 @@ constexpr long kPollMs = 100;
 bool TimedOut() {
   return time_count >= gCmdTimeout;
 }
+
+// How the last command ended, for the command trace.
+const char* gEnded = kTraceGood;
 
 bool NoDriveThere(std::uint8_t alt) {
   return alt == 0xFF || alt == 0x7F;
@@ -47,14 +51,23 @@ CmdResult Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
   AtaStsRead(base);
   AtaErrRead(base);
   AtaDselWrite(saved, base);
-  if (timed_out) return CmdResult::kTimeout;
-  return (AtaSts & kStsErr) != 0 ? CmdResult::kCheckCondition : CmdResult::kGood;
+  if (timed_out) {
+    gEnded = kTraceTimeout;
+    return CmdResult::kTimeout;
+  }
+  if ((AtaSts & kStsErr) != 0) {
+    gEnded = kTraceCheckCondition;
+    return CmdResult::kCheckCondition;
+  }
+  gEnded = kTraceGood;
+  return CmdResult::kGood;
 }
 
 // A packet that was not delivered: the drive was not ready for it in time,
 // or there is no drive, or it refused the PACKET command.
 CmdResult Undelivered(std::uint16_t base, std::uint8_t saved) {
   AtaDselWrite(saved, base);
+  gEnded = kTraceNotSent;
   return TimedOut() ? CmdResult::kTimeout : CmdResult::kTransportFailure;
 }
 
@@ -261,14 +274,21 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
   const TaskFile task = TaskFileOf(*irp);
   const std::uint16_t base = PortBase(irp->DevId);
   auto* buffer = static_cast<std::uint8_t*>(irp->pXferBuf);
+  const std::uint32_t started = run_ticks;
+  CmdResult result = CmdResult::kGood;
   switch (dir) {
     case kXferIn:
-      return AtapiPio(true, task, irp->Cdb, buffer, nullptr, irp->XferLen, base);
+      result = AtapiPio(true, task, irp->Cdb, buffer, nullptr, irp->XferLen, base);
+      break;
     case kXferOut:
-      return AtapiPio(false, task, irp->Cdb, nullptr, buffer, irp->XferLen, base);
+      result = AtapiPio(false, task, irp->Cdb, nullptr, buffer, irp->XferLen, base);
+      break;
     default:
-      return AtapiNoData(task, irp->Cdb, base);
+      result = AtapiNoData(task, irp->Cdb, base);
+      break;
   }
+  DosTraceCommand(*irp, dir, gEnded, run_ticks - started);
+  return result;
 }
 
 int DosExecCmdApi(TagCmdIrp* irp) {

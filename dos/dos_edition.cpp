@@ -17,6 +17,7 @@
 #include "dos/ata_registers.h"
 #include "dos/atapi_transport.h"
 #include "dos/dos_hooks.h"
+#include "dos/dos_trace.h"
 #include "dos/tick_timer.h"
 
 namespace kelvaro::dos {
@@ -206,7 +207,7 @@ void DosEdition::Sleep(std::uint32_t ms) {
   DosWaitTime(static_cast<long>(ms));
 }
 
-int RunDosProgram(PcHardware& pc) {
+int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   ResetCoreState();
   ResetAtaRegisters();
   ResetTickTimer();
@@ -214,7 +215,9 @@ int RunDosProgram(PcHardware& pc) {
   DosEdition edition(pc);
   gAccess = &edition;
   gHooks = &DosHooks();
+  OpenDosTrace(options);
   const int exit_code = RunUpdate();
+  DosTraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;
 }

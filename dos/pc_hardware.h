@@ -52,6 +52,10 @@ class PcHardware {
   // As ferror: whether reading the file failed.
   virtual bool FileError(int handle) = 0;
   virtual void FileClose(int handle) = 0;
+  // A new file, or one emptied, for writing in binary: a handle, or -1.
+  virtual int FileCreate(const char* name) = 0;
+  // Bytes written, or -1 when writing failed (a full disk writes fewer).
+  virtual long FileWrite(int handle, const void* bytes, long length) = 0;
 };
 
 // The PC the DOS edition runs on; set by its entry.

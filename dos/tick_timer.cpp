@@ -4,6 +4,7 @@ namespace kelvaro::dos {
 
 volatile std::uint32_t time_count = 0;
 volatile std::uint32_t clock_count = 0;
+volatile std::uint32_t run_ticks = 0;
 
 namespace {
 
@@ -28,6 +29,7 @@ void ProgramTimer(std::uint16_t divisor) {
 void TickHandler() {
   time_count = time_count + 1;
   clock_count = clock_count + 1;
+  run_ticks = run_ticks + 1;
   if (clock_count == kTicksPerBiosTick) {
     // The BIOS keeps its time of day from its own handler, which also ends
     // the interrupt: a second end-of-interrupt would end another one still
@@ -70,6 +72,7 @@ void DosWaitTime(long ms) {
 void ResetTickTimer() {
   time_count = 0;
   clock_count = 0;
+  run_ticks = 0;
   gBiosTimer = nullptr;
 }
 

@@ -10,6 +10,9 @@ namespace kelvaro::dos {
 
 extern volatile std::uint32_t time_count;   // ticks since the clock was restarted (~1 ms each)
 extern volatile std::uint32_t clock_count;  // ticks since the BIOS handler was last called
+// Ticks since the clock was set up, never restarted: the command trace's
+// durations.
+extern volatile std::uint32_t run_ticks;
 
 // The divisor that gives ticks of about 1.03 ms.
 inline constexpr std::uint16_t kFastDivisor = 0x04CD;

@@ -64,7 +64,10 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     pc.set_listener(listener);
     SetProgramTimeoutSource(DosCommandTimeout);
     try {
-      record.exit_code = dos::RunDosProgram(pc);
+      // The scenario's args are the command line, as DOS hands it over.
+      std::string tail;
+      for (const std::string& arg : scenario.args) tail += " " + arg;
+      record.exit_code = dos::RunDosProgram(pc, dos::ParseDosCommandLine(tail.data(), tail.size()));
     } catch (const PcAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();

@@ -1,6 +1,7 @@
 #include "win32/aspi_transport.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/access_layer.h"
 #include "core/command/request.h"
@@ -10,6 +11,7 @@
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/model_table.h"
 #include "core/platform_flags.h"
+#include "win32/aspi_trace.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -107,6 +109,7 @@ bool Polled(const TagCmdIrp& irp) {
 
 CmdResult ExecPolled(const TagCmdIrp& irp) {
   gSrb->SRB_Flags = DirFlags(irp.XferDir);
+  AspiTraceSending(irp.TimeOut != 0 ? std::optional<std::uint32_t>(irp.TimeOut) : std::nullopt);
   Send(gSrb);
   std::uint32_t elapsed = 0;
   do {
@@ -115,10 +118,12 @@ CmdResult ExecPolled(const TagCmdIrp& irp) {
       elapsed += kPollPauseMs;
       if (elapsed > irp.TimeOut) {
         EndUnfinished();
+        AspiTraceEnded("timeout");
         return CmdResult::kTimeout;
       }
     }
   } while (gSrb->SRB_Status == kSsPending);
+  AspiTraceEnded();
   return Completion(irp);
 }
 
@@ -126,8 +131,12 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
   Handle event = Os().CreateEventA(false, false);
   gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
   gSrb->SRB_PostProc = event;
+  const Dword limit = irp.TimeOut == 0 || gOemId == 0x300 ? kInfinite : irp.TimeOut;
+  AspiTraceSending(gNoWait == 1 || limit == kInfinite ? std::nullopt
+                                                      : std::optional<std::uint32_t>(limit));
   const Dword sent = Send(gSrb);
   if (RejectedAtOnce(sent)) {
+    AspiTraceEnded("not-sent");
     Os().CloseHandle(event);
     std::memset(gSns, 0, sizeof gSns);
     return CmdResult::kTransportFailure;
@@ -136,13 +145,14 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
     gSrbEvent = event;  // AspiChkCmdEnd finishes the command
     return CmdResult::kGood;
   }
-  const Dword limit = irp.TimeOut == 0 || gOemId == 0x300 ? kInfinite : irp.TimeOut;
   if (Os().WaitForSingleObject(event, limit) != kWaitObject0) {
     // The manager signals the event when the aborted block comes back; an
     // event it may still signal is not closed.
     if (EndUnfinished()) Os().CloseHandle(event);
+    AspiTraceEnded("timeout");
     return CmdResult::kTimeout;
   }
+  AspiTraceEnded();
   const CmdResult result = Completion(irp);
   Os().CloseHandle(event);
   return result;
@@ -169,18 +179,23 @@ int AspiChkCmdEnd() {
     // Nothing waits on an event: the command was turned down at once, or
     // polled to its end. The block's status tells.
     if (gSrbHeld || gSrb->SRB_Status == kSsPending) return 1;
+    AspiTraceEnded();
     return gSrb->SRB_Status == kSsComp ? 0 : -1;
   }
   if (Os().WaitForSingleObject(gSrbEvent, 0) != kWaitObject0) return 1;
   Os().CloseHandle(gSrbEvent);
   gSrbEvent = nullptr;
+  AspiTraceEnded();
   return gSrb->SRB_Status == kSsComp ? 0 : -1;
 }
 
 void AspiEndPosted() {
   gNoWait = 0;
   if (gSrbHeld || gSrb == nullptr) return;
+  // A request that ended before it was given up reads as it ended.
+  if (gSrb->SRB_Status != kSsPending) AspiTraceEnded();
   const bool released = gSrb->SRB_Status != kSsPending || EndUnfinished();
+  AspiTraceEnded("aborted");
   if (!released) return;  // its event may still be signalled: it stays open
   if (gSrbEvent != nullptr) Os().CloseHandle(gSrbEvent);
   gSrbEvent = nullptr;
@@ -203,8 +218,11 @@ CmdResult AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length,
 
   Handle event = Os().CreateEventA(false, false);
   gSrb->SRB_PostProc = event;
+  AspiTraceSending(std::nullopt);
   const Dword sent = Send(gSrb);
-  if (!RejectedAtOnce(sent)) Os().WaitForSingleObject(event, kInfinite);
+  const bool rejected = RejectedAtOnce(sent);
+  if (!rejected) Os().WaitForSingleObject(event, kInfinite);
+  AspiTraceEnded(rejected ? "not-sent" : nullptr);
   Os().CloseHandle(event);
   return gSrb->SRB_Status == kSsComp ? CmdResult::kGood : CmdResult::kCheckCondition;
 }

@@ -25,7 +25,10 @@ struct TracedCommand {
   const void* data = nullptr;
   std::uint32_t length = 0;
   std::optional<std::uint32_t> timeout_ms;  // none: the transport waits without limit
-  const char* status = "good";          // "good", "check-condition", "timeout", "refused", "failed"
+  // "good", "check-condition", "timeout", "aborted" (given up by the
+  // program), "refused" (by the kernel), "not-sent" (no drive took it),
+  // "failed"
+  const char* status = "good";
   const std::uint8_t* sense = nullptr;  // fixed-format sense of a check condition
   int sense_length = 0;
   std::optional<std::uint32_t> duration_ms;
@@ -35,7 +38,8 @@ struct TracedCommand {
 // "failed".
 const char* TraceStatusOf(CmdResult result);
 
-// Starts the trace of this run in `path` for `edition` ("win32", "linux").
+// Starts the trace of this run in `path` for `edition` ("win32", "linux"; the
+// DOS program has a writer of its own, dos/dos_trace.h).
 // A trace that cannot be written is said once on the console and the run
 // goes on without it.
 void OpenTrace(const std::string& path, const char* edition);

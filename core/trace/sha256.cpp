@@ -55,7 +55,7 @@ void CompressBlock(State& h, const std::uint8_t* block) {
 
 }  // namespace
 
-std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
+void Sha256HexTo(const std::uint8_t* bytes, std::size_t size, char (&hex)[kSha256HexSize]) {
   State h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   std::size_t done = 0;
@@ -75,11 +75,16 @@ std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
   for (std::size_t at = 0; at < tail_size; at += 64) CompressBlock(h, tail.data() + at);
 
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(64);
+  std::size_t at = 0;
   for (std::uint32_t word : h) {
-    for (int shift = 28; shift >= 0; shift -= 4) hex += kDigits[(word >> shift) & 0xF];
+    for (int shift = 28; shift >= 0; shift -= 4) hex[at++] = kDigits[(word >> shift) & 0xF];
   }
+  hex[at] = '\0';
+}
+
+std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
+  char hex[kSha256HexSize];
+  Sha256HexTo(bytes, size, hex);
   return hex;
 }
 

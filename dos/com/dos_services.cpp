@@ -96,6 +96,34 @@ int DosOpenRead(const char* name) {
   return failed ? -1 : ax;
 }
 
+std::size_t CommandTail(char (&tail)[128]) {
+  // The PSP, at the start of the program's segment, holds the tail's length
+  // at 80h and its characters from 81h.
+  std::uint8_t length;
+  asm volatile("movb (%%bx), %0" : "=q"(length) : "b"(static_cast<std::uint16_t>(0x80)) : "memory");
+  if (length > 127) length = 127;
+  for (std::uint16_t i = 0; i < length; ++i) {
+    char c;
+    asm volatile("movb (%%bx), %0"
+                 : "=q"(c)
+                 : "b"(static_cast<std::uint16_t>(0x81 + i))
+                 : "memory");
+    tail[i] = c;
+  }
+  tail[length] = '\0';
+  return length;
+}
+
+int DosCreate(const char* name) {
+  std::uint16_t ax = 0x3C00;
+  bool failed;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(failed)
+               : "c"(static_cast<std::uint16_t>(0)), "d"(name)
+               : "memory");
+  return failed ? -1 : ax;
+}
+
 void DosClose(int handle) {
   std::uint16_t ax = 0x3E00;
   asm volatile("int $0x21" : "+a"(ax) : "b"(static_cast<std::uint16_t>(handle)) : "memory", "cc");

@@ -5,6 +5,7 @@
 // conventional memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvaro::dos::com {
@@ -33,8 +34,14 @@ void DosSetVector(int number, FarVector vector);
 std::uint16_t DosAllocate(std::uint16_t paragraphs);
 void DosFree(std::uint16_t segment);
 
+// The command line DOS gave the program (the text after its name, at most
+// 127 characters), zero-terminated. Returns its length.
+std::size_t CommandTail(char (&tail)[128]);
+
 // Handles: -1 on failure.
 int DosOpenRead(const char* name);
+// A new file of no attributes, or the one there emptied, open for writing.
+int DosCreate(const char* name);
 void DosClose(int handle);
 // The new position from the start of the file (whence 0 start, 1 current,
 // 2 end), or -1.

@@ -213,6 +213,16 @@ void RealPc::FileClose(int handle) {
   DosClose(handle);
 }
 
+int RealPc::FileCreate(const char* name) {
+  return DosCreate(name);
+}
+
+long RealPc::FileWrite(int handle, const void* bytes, long length) {
+  // Only the program's own small buffers are written: one DOS call each.
+  if (length < 0 || length > 0xFFFF) return -1;
+  return DosWrite(handle, static_cast<const char*>(bytes), static_cast<std::uint16_t>(length));
+}
+
 void RealPc::InstallBreakHandlers() {
   saved_int23_ = Pack(DosGetVector(kBreakVector));
   saved_int24_ = Pack(DosGetVector(kCriticalErrorVector));

@@ -39,6 +39,8 @@ class RealPc final : public PcHardware {
   bool FileGets(int handle, char* line, int capacity) override;
   bool FileError(int handle) override;
   void FileClose(int handle) override;
+  int FileCreate(const char* name) override;
+  long FileWrite(int handle, const void* bytes, long length) override;
 
   // Ctrl-Break and critical-error handlers for the whole run, and back.
   void InstallBreakHandlers();

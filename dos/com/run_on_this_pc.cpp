@@ -18,9 +18,11 @@ int RunOnThisPc() {
     DosWrite(1, kVirtual8086Refusal, sizeof kVirtual8086Refusal - 1);
     return 1;
   }
+  static char tail[128];
+  const std::size_t length = CommandTail(tail);
   RealPc pc;
   pc.InstallBreakHandlers();
-  const int code = RunDosProgram(pc);
+  const int code = RunDosProgram(pc, ParseDosCommandLine(tail, length));
   pc.RestoreBreakHandlers();
   return code;
 }

@@ -28,9 +28,8 @@ int DosFiles::Open(const char* name, bool text) {
   if (name == nullptr) return -1;
   for (const auto& [file, content] : scenario_.files) {
     if (!SameName(file, name)) continue;
-    int handle = kFirstFileHandle;
-    while (open_.count(handle) != 0) ++handle;
-    if (handle >= kHandleCount) return -1;  // too many open files
+    const int handle = FreeHandle();
+    if (handle < 0) return -1;  // too many open files
     OpenFile f;
     f.content = &content;
     f.text = text;
@@ -129,6 +128,38 @@ bool DosFiles::Gets(int handle, char* line, int capacity) {
 
 void DosFiles::Close(int handle) {
   open_.erase(handle);
+  if (const auto w = written_.find(handle); w != written_.end()) {
+    std::fclose(w->second);
+    written_.erase(w);
+  }
+}
+
+DosFiles::~DosFiles() {
+  for (const auto& [handle, file] : written_) std::fclose(file);
+}
+
+int DosFiles::FreeHandle() const {
+  int handle = kFirstFileHandle;
+  while (open_.count(handle) != 0 || written_.count(handle) != 0) ++handle;
+  return handle < kHandleCount ? handle : -1;
+}
+
+int DosFiles::Create(const char* name) {
+  if (name == nullptr || *name == '\0') return -1;
+  const int handle = FreeHandle();
+  if (handle < 0) return -1;
+  std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return -1;
+  written_[handle] = file;
+  return handle;
+}
+
+long DosFiles::Write(int handle, const void* bytes, long length) {
+  const auto w = written_.find(handle);
+  if (w == written_.end() || length < 0) return -1;
+  const std::size_t n = std::fwrite(bytes, 1, static_cast<std::size_t>(length), w->second);
+  if (std::fflush(w->second) != 0) return -1;
+  return static_cast<long>(n);
 }
 
 }  // namespace kelvaro::emu

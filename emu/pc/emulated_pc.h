@@ -78,6 +78,10 @@ class EmulatedPc final : public dos::PcHardware {
   }
   bool FileError(int handle) override { return files_.Error(handle); }
   void FileClose(int handle) override { files_.Close(handle); }
+  int FileCreate(const char* name) override { return files_.Create(name); }
+  long FileWrite(int handle, const void* bytes, long length) override {
+    return files_.Write(handle, bytes, length);
+  }
 
   // At the end of the run: logs a command still waiting for its data as
   // timed out, and fills record.pc and the files and far blocks the program

@@ -16,6 +16,14 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return Hex(bytes.data(), bytes.size());
 }
 
+// The kernel refused it, or no drive took it: the drives never saw it.
+bool ReachedNoDrive(const TraceEntry& e) {
+  return e.status == "refused" || e.status == "not-sent";
+}
+
+// A day: no wait of the program comes near it.
+constexpr std::uint64_t kLongerThanAnyWaitMs = 24ull * 3600 * 1000;
+
 CommandReply Dead() {
   CommandReply r;
   r.status = CommandReply::Status::kTimeout;
@@ -64,6 +72,14 @@ class ReplayDrive final : public DriveModel {
     // fingerprinted.
     CommandReply reply = model_->Execute(cdb, cdb_length, dir, data, length, now_ms);
     if (e->status == "timeout" || e->status == "failed") return Dead();
+    if (e->status == "aborted") {
+      // The program gave up on it while the drive still worked: it ends
+      // later than any wait of the program, and only the abort ends it.
+      reply.status = CommandReply::Status::kGood;
+      reply.sense = {};
+      reply.duration_ms = kLongerThanAnyWaitMs;
+      return reply;
+    }
     reply.status = e->status == "check-condition" ? CommandReply::Status::kCheckCondition
                                                   : CommandReply::Status::kGood;
     reply.sense = {};
@@ -109,7 +125,7 @@ DriveFactory ReplayState::Factory() {
 }
 
 const TraceEntry* ReplayState::Next() {
-  while (next_ < trace_.commands.size() && trace_.commands[next_].status == "refused") ++next_;
+  while (next_ < trace_.commands.size() && ReachedNoDrive(trace_.commands[next_])) ++next_;
   if (next_ >= trace_.commands.size()) return nullptr;
   return &trace_.commands[next_++];
 }
@@ -117,7 +133,7 @@ const TraceEntry* ReplayState::Next() {
 std::size_t ReplayState::left_over() const {
   std::size_t n = 0;
   for (std::size_t i = next_; i < trace_.commands.size(); ++i) {
-    n += trace_.commands[i].status == "refused" ? 0 : 1;
+    n += ReachedNoDrive(trace_.commands[i]) ? 0 : 1;
   }
   return n;
 }

@@ -37,7 +37,7 @@ class ReplayState {
  private:
   friend class ReplayDrive;
   // The next recorded command that reached a drive; the kernel's refusals
-  // never did.
+  // and the commands no drive took ("not-sent") never did.
   const TraceEntry* Next();
   void Differ(std::size_t index, std::string field, std::string expected, std::string got);
 

@@ -18,6 +18,27 @@
 namespace kelvaro::emu {
 namespace {
 
+// KELVARO.COM's command line: /T FILE or --trace FILE, within the 127
+// characters DOS hands over, each word without blanks.
+std::string DosArgsProblem(const std::vector<std::string>& args) {
+  std::size_t length = 0;
+  for (const std::string& arg : args) {
+    length += 1 + arg.size();
+    if (arg.empty() || arg.find_first_of(" \t\r\n") != std::string::npos) {
+      return "a DOS command line word cannot be empty or hold a blank: \"" + arg + "\"";
+    }
+  }
+  if (length > 127) return "a DOS command line holds at most 127 characters";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "/T" || args[i] == "/t" || args[i] == "--trace") {
+      ++i;  // the file name, or nothing when the option ends the line
+    } else {
+      return "KELVARO.COM takes no argument " + args[i];
+    }
+  }
+  return "";
+}
+
 using Json = nlohmann::json;
 
 // Bounds on what a scenario makes the tool read and hold, so that a mistyped
@@ -729,9 +750,10 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     const Node list = root.Member("args");
     if (!list.json.is_array()) list.Fail("must be an array of strings");
     for (std::size_t i = 0; i < list.json.size(); ++i) s.args.push_back(list.Element(i).String());
-    if (s.os.dos) list.Fail("the DOS edition takes no arguments");
     std::string why;
-    if (s.os.is_linux) {
+    if (s.os.dos) {
+      why = DosArgsProblem(s.args);
+    } else if (s.os.is_linux) {
       linux_edition::LinuxOptions options;
       why = linux_edition::ParseLinuxOptions(s.args, nullptr, options);
     } else {

@@ -122,6 +122,14 @@ class WatchedPc final : public dos::PcHardware {
     NotCounted pause;
     pc_.FileClose(handle);
   }
+  int FileCreate(const char* name) override {
+    NotCounted pause;
+    return pc_.FileCreate(name);
+  }
+  long FileWrite(int handle, const void* bytes, long length) override {
+    NotCounted pause;
+    return pc_.FileWrite(handle, bytes, length);
+  }
 
  private:
   emu::EmulatedPc& pc_;

@@ -112,12 +112,17 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
   const std::uint8_t timer[] = {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF};
   Write(Linear(kBiosSegment, kBiosTimer), timer, sizeof timer);
 
-  // The PSP: int 20h at its start, the top of the program's memory, an empty
-  // command tail.
+  // The PSP: int 20h at its start, the top of the program's memory, and the
+  // command tail: the scenario's args, each after a blank, then CR.
   std::uint8_t psp[0x100] = {0xCD, 0x20};
   psp[2] = static_cast<std::uint8_t>(kFreeTo & 0xFF);
   psp[3] = static_cast<std::uint8_t>(kFreeTo >> 8);
-  psp[0x81] = 0x0D;
+  std::string tail;
+  for (const std::string& arg : scenario.args) tail += " " + arg;
+  if (tail.size() > 127) throw emu::PcAbort("the command line is longer than DOS passes on");
+  psp[0x80] = static_cast<std::uint8_t>(tail.size());
+  std::memcpy(psp + 0x81, tail.data(), tail.size());
+  psp[0x81 + tail.size()] = 0x0D;
   Write(Linear(kPspSegment, 0), psp, sizeof psp);
   if (program.size() > 0xFF00 - 0x100)
     throw emu::PcAbort("the program is larger than a .COM file can be");
@@ -425,6 +430,22 @@ void DosMachine::DosCall() {
       SetReg16(UC_X86_REG_BX, 0);
       SetReg16(UC_X86_REG_CX, 0);
       break;
+    case 0x3C: {  // create: a file the program writes lands on the host
+      const std::string name = ReadText(Linear(ds, dx), '\0');
+      const int host = pc_.FileCreate(name.c_str());
+      if (host < 0) {
+        SetReg16(UC_X86_REG_AX, 3);  // path not found
+        SetCarry(true);
+        break;
+      }
+      std::size_t slot = 0;
+      while (slot < files_.size() && files_[slot]) ++slot;
+      if (slot == files_.size()) files_.emplace_back();
+      files_[slot] = OpenFile{host, 0};
+      SetReg16(UC_X86_REG_AX, static_cast<std::uint16_t>(slot + kFirstHandle));
+      SetCarry(false);
+      break;
+    }
     case 0x3D:
       DosOpen();
       break;
@@ -454,8 +475,21 @@ void DosMachine::DosCall() {
       const std::uint16_t handle = Reg16(UC_X86_REG_BX);
       const std::uint16_t count = Reg16(UC_X86_REG_CX);
       if (handle != 1 && handle != 2) {
-        SetReg16(UC_X86_REG_AX, 5);  // access denied: the files are read-only
-        SetCarry(true);
+        // Only a file the program made takes writes; the scenario's files
+        // are read-only.
+        OpenFile* file = FileOf(handle);
+        std::vector<std::uint8_t> bytes(count);
+        Read(Linear(ds, dx), bytes.data(), count);
+        const long wrote = file != nullptr && file->host >= 0
+                               ? pc_.FileWrite(file->host, bytes.data(), count)
+                               : -1;
+        if (wrote < 0) {
+          SetReg16(UC_X86_REG_AX, 5);  // access denied
+          SetCarry(true);
+          break;
+        }
+        SetReg16(UC_X86_REG_AX, static_cast<std::uint16_t>(wrote));
+        SetCarry(false);
         break;
       }
       if (++console_writes_ == events_.break_at_console_write) {
