@@ -729,19 +729,8 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     const Node list = root.Member("args");
     if (!list.json.is_array()) list.Fail("must be an array of strings");
     for (std::size_t i = 0; i < list.json.size(); ++i) s.args.push_back(list.Element(i).String());
-    if (s.os.dos) list.Fail("the DOS edition takes no arguments");
-    std::string why;
-    if (s.os.is_linux) {
-      linux_edition::LinuxOptions options;
-      why = linux_edition::ParseLinuxOptions(s.args, nullptr, options);
-    } else {
-      // kelvaro.exe ignores what it does not know; a scenario says only what it means.
-      std::vector<std::string> rest = s.args;
-      ProgramOptions options;
-      why = TakeProgramOptions(rest, options);
-      if (why.empty() && !rest.empty()) why = "kelvaro.exe takes no argument " + rest[0];
-    }
-    if (!why.empty()) list.Fail(why);
+    // Whatever the program is given it judges itself: an argument it does
+    // not take is a scenario of its refusal.
   }
   return s;
 }
