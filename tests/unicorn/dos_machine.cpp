@@ -112,12 +112,18 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
   const std::uint8_t timer[] = {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF};
   Write(Linear(kBiosSegment, kBiosTimer), timer, sizeof timer);
 
-  // The PSP: int 20h at its start, the top of the program's memory, an empty
-  // command tail.
+  // The PSP: int 20h at its start, the top of the program's memory, and the
+  // command tail as COMMAND.COM leaves it: the scenario's words, each after a
+  // space, closed by a carriage return that the count leaves out.
   std::uint8_t psp[0x100] = {0xCD, 0x20};
   psp[2] = static_cast<std::uint8_t>(kFreeTo & 0xFF);
   psp[3] = static_cast<std::uint8_t>(kFreeTo >> 8);
-  psp[0x81] = 0x0D;
+  std::string tail;
+  for (const std::string& word : scenario.args) tail += " " + word;
+  if (tail.size() > 126) throw emu::PcAbort("the command line is longer than DOS allows");
+  psp[0x80] = static_cast<std::uint8_t>(tail.size());
+  std::memcpy(psp + 0x81, tail.data(), tail.size());
+  psp[0x81 + tail.size()] = 0x0D;
   Write(Linear(kPspSegment, 0), psp, sizeof psp);
   if (program.size() > 0xFF00 - 0x100)
     throw emu::PcAbort("the program is larger than a .COM file can be");
