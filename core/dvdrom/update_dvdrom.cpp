@@ -38,7 +38,6 @@ bool gFoundCurrent = false;
 int CheckDrive() {
   gFoundCurrent = false;
   if (ChkDrvFirm2() == -1) return 1;
-  MarkLookReason();
   if (LoadImage() != 0) return -1;
   if (ShowInq(0) != 0) return -1;
   MarkLookReason();

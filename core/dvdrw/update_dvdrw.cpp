@@ -133,7 +133,6 @@ int gFirmCheck = 0;
 // 0 to go on, else the procedure's result. A look-only run asks nothing.
 int CheckAndAsk() {
   gFirmCheck = 0;
-  MarkLookReason();
   if (LoadPartHead(1) != 0) {
     gHooks->Say(kMsgLoadFailed, kStyleError, kNormalLoadFailed);
     return kResultStop;

@@ -165,6 +165,26 @@ TEST(LookOnlyListing, DvdromReleaseReadsTheRomOnly) {
   EXPECT_EQ(r.drives[0].rom_sha256, r.drives_at_start[0].rom_sha256);
 }
 
+// The family of the definition's first row names the procedure for every
+// drive: a DVD-ROM drive of a second row goes through the DVD-RW checks, and
+// the listing says why that ends an update run, from the first failure on.
+TEST(LookOnlyListing, DriveOfAnotherFamilyIsJudgedByTheRunsProcedure) {
+  const emu::RunRecord r = test::RunJson(R"({"os":"winxp","args":["--list"],
+    "definition":[
+      {"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ",
+       "upg_type":1,"fw_size":"0x200000","model":"0x100B","rel_date":"0x20051201"},
+      {"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","revision":"1.07",
+       "enter_key":"QUORLEN QRR-814 ","ref_cpu":"CPU-A1","model":3,"fw_size":"0x20000"}],
+    "files":{"R5508771.119":{"dvdrw_part":{}}},
+    "drives":[{"at":"D:","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06"},
+              {"at":"E:","revision":"1.10"}]})");
+  EXPECT_NE(r.console.find("  Family      : DVD-ROM"), std::string::npos) << r.console;
+  EXPECT_EQ(VerdictOf(r.console, "D:"),
+            "refused, and an update run would end here: Failed to get a drive information.")
+      << r.console;
+  EXPECT_EQ(VerdictOf(r.console, "E:"), kWould);
+}
+
 // A missing firmware file is the refusal of every DVD-RW drive, and one that
 // would end an update run.
 TEST(LookOnlyListing, NoImageFileIsARefusalThatEndsTheRun) {
