@@ -9,6 +9,7 @@
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrw/image_values.h"
 #include "core/platform_flags.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -24,6 +25,7 @@ void ResetCoreState() {
   ResetDvdromState();
   ResetPlatformFlags();
   ResetTimingState();
+  ResetLookOnlyState();
 }
 
 }  // namespace kelvaro

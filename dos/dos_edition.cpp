@@ -12,6 +12,8 @@
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
+#include "core/run/drive_listing.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "dos/ata_registers.h"
@@ -21,6 +23,11 @@
 #include "dos/tick_timer.h"
 
 namespace kelvaro::dos {
+namespace {
+// The exit status of a command line the program does not take, as the other
+// editions give it.
+constexpr int kExitBadArguments = 2;
+}  // namespace
 
 PcHardware* gPc = nullptr;
 int gDosDrives[kPositions];
@@ -153,10 +160,15 @@ int DosEdition::EnumDevice() {
   int n = 0;
   for (int drive = 0; drive < kPositions; ++drive) {
     if (Inquiry(drive, gInq) != 0) continue;
-    if (RdSigDos(drive, gRwInfo) != 0) std::memset(gRwInfo, 0, sizeof gRwInfo);
+    const bool has_info = RdSigDos(drive, gRwInfo) == 0;
+    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     const int row = ChkInq(gInq);
-    if (row == -1) continue;
+    if (!KeepsDrive(n, row != -1)) continue;
+    char place[8];
+    std::snprintf(place, sizeof place, "ide%d", drive);
+    SeeDrive(n, place, gInq, has_info);
     gDosDrives[n++] = drive;
+    if (gLookOnly != 0) continue;  // the listing shows it in full
     char line[80];
     const bool dvdrw = (gModelA[row] & kFamilyMask) == kFamilyDvdrw;
     std::snprintf(line, sizeof line,
@@ -208,6 +220,14 @@ void DosEdition::Sleep(std::uint32_t ms) {
 }
 
 int RunDosProgram(PcHardware& pc, const DosOptions& options) {
+  if (options.unknown[0] != '\0') {
+    // Nothing is started and no drive is asked anything.
+    char line[128];
+    std::snprintf(line, sizeof line, "\r\nKELVARO: unknown argument %s\r\n%s\r\n", options.unknown,
+                  kDosUsage);
+    pc.WriteStdout(line, std::strlen(line));
+    return kExitBadArguments;
+  }
   ResetCoreState();
   ResetAtaRegisters();
   ResetTickTimer();
@@ -216,7 +236,7 @@ int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   gAccess = &edition;
   gHooks = &DosHooks();
   OpenDosTrace(options);
-  const int exit_code = RunUpdate();
+  const int exit_code = options.list ? RunListing() : RunUpdate();
   DosTraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;

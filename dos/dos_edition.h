@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/access_layer.h"
-#include "dos/command_line.h"
+#include "dos/dos_options.h"
 #include "dos/pc_hardware.h"
 
 namespace kelvaro::dos {
@@ -51,8 +51,8 @@ class DosEdition final : public AccessLayer {
   int text_file_ = -1;
 };
 
-// The DOS edition's whole program on `pc`, with the options of its command
-// line. Returns the exit code.
+// The DOS edition's whole program on `pc` with the command line `options`.
+// Returns the exit code.
 int RunDosProgram(PcHardware& pc, const DosOptions& options = {});
 
 }  // namespace kelvaro::dos

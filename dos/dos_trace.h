@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dos/command_line.h"
+#include "dos/dos_options.h"
 
 namespace kelvaro {
 struct TagCmdIrp;

@@ -50,7 +50,7 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
   record.drives_at_start = drives.States();
 
   if (scenario.os.is_linux) {
-    // The scenario's args are the command line; the parser checked them.
+    // The scenario's args are the command line, as the program would get it.
     linux_edition::LinuxOptions options;
     linux_edition::ParseLinuxOptions(scenario.args, nullptr, options);
     options.device_dir = "/dev";
@@ -64,10 +64,11 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     pc.set_listener(listener);
     SetProgramTimeoutSource(DosCommandTimeout);
     try {
-      // The scenario's args are the command line, as DOS hands it over.
-      std::string tail;
-      for (const std::string& arg : scenario.args) tail += " " + arg;
-      record.exit_code = dos::RunDosProgram(pc, dos::ParseDosCommandLine(tail.data(), tail.size()));
+      std::vector<const char*> words;
+      for (const std::string& a : scenario.args) words.push_back(a.c_str());
+      dos::DosOptions options;
+      dos::ReadDosOptions(static_cast<int>(words.size()), words.data(), options);
+      record.exit_code = dos::RunDosProgram(pc, options);
     } catch (const PcAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();
@@ -78,9 +79,8 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     EmulatedWindows windows(scenario, clock, record, drives);
     windows.set_listener(listener);
     try {
-      std::vector<std::string> args = scenario.args;
       ProgramOptions options;
-      TakeProgramOptions(args, options);
+      ReadProgramOptions(scenario.args, win32::kWin32Usage, options);
       record.exit_code = win32::RunWin32Program(windows, options);
     } catch (const ProgramAbort& e) {
       record.exit_code = -1;

@@ -1,5 +1,6 @@
 #include "linux/enumeration.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 #include "core/drive/enumeration_probes.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "linux/linux_state.h"
 #include "linux/notices.h"
@@ -36,19 +38,33 @@ std::string UnescapeMountField(const std::string& field) {
   return out;
 }
 
+// Why a look-only run's drive would not be taken, where its listing shows it.
+std::string gNotTakenText[kListedDrives];
+
 // Takes the accepted drive at `node` as target n unless it is mounted or
 // another program holds it; the exclusive open also keeps it from being
-// mounted while the update runs.
+// mounted while the update runs. A look-only run notes why in the drive's
+// listing instead of saying it.
 bool TakeTarget(int node, int n, const std::string& mounts) {
   const std::string path = NodePath(node);
   const std::string mount_point = MountPointOf(mounts, path);
   if (!mount_point.empty()) {
-    NoticeMounted(path, mount_point);
+    if (gLookOnly != 0) {
+      gNotTakenText[n] = MountedText(path, mount_point);
+      gSeen[n].not_taken = gNotTakenText[n].c_str();
+    } else {
+      NoticeMounted(path, mount_point);
+    }
     return false;
   }
   const int fd = Os().Open(path.c_str(), kProbeOpen | kOpenExclusive);
   if (fd == -kErrBusy) {
-    NoticeBusy(path);
+    if (gLookOnly != 0) {
+      gNotTakenText[n] = BusyText(path);
+      gSeen[n].not_taken = gNotTakenText[n].c_str();
+    } else {
+      NoticeBusy(path);
+    }
     return false;
   }
   if (fd < 0) return false;
@@ -88,12 +104,19 @@ int LinuxEnumDevice() {
       Os().Close(fd);
       continue;
     }
-    if (SendSgIo(fd, node, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
-                 kProbeTimeoutMs) != CmdResult::kGood) {
-      std::memset(gRwInfo, 0, sizeof gRwInfo);
-    }
+    const bool has_info = SendSgIo(fd, node, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
+                                   kProbeDriveInfoLength, kProbeTimeoutMs) == CmdResult::kGood;
+    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     Os().Close(fd);
-    if (ChkInq(pBuff) != -1 && n < kMaxDrives && TakeTarget(node, n, mounts)) {
+    const bool target = ChkInq(pBuff) != -1;
+    if (gLookOnly != 0) {
+      // Every drive is listed; only a target is held, for the checks.
+      if (!KeepsDrive(n, target)) continue;
+      SeeDrive(n, path.c_str(), pBuff, has_info);
+      if (target) TakeTarget(node, n, mounts);
+      gDevId = n;
+      ++n;
+    } else if (target && n < kMaxDrives && TakeTarget(node, n, mounts)) {
       gDevId = n;
       ++n;
     }

@@ -8,6 +8,7 @@
 #include "core/command/request.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_listing.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
@@ -217,8 +218,15 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   gAccess = &edition;
   // The Windows NT edition's wording, questions and time-outs.
   gHooks = &win32::Win32Hooks();
+  if (!options.program.refused.empty()) {
+    // Nothing is opened and no drive is asked anything.
+    api.WriteStdout(options.program.refused.data(), options.program.refused.size());
+    gAccess = nullptr;
+    gHooks = nullptr;
+    return kExitBadArguments;
+  }
   if (!options.program.trace.empty()) OpenTrace(options.program.trace, "linux");
-  const int exit_code = RunUpdate();
+  const int exit_code = options.program.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);
   gAccess = nullptr;
   gHooks = nullptr;

@@ -19,15 +19,23 @@ void NoticeNoAccess(const std::string& path) {
        "that owns the node).");
 }
 
+std::string MountedText(const std::string& path, const std::string& mount_point) {
+  return path + " is mounted on " + mount_point + "; it is not updated. Unmount it (umount " +
+         mount_point + ") and run again.";
+}
+
+std::string BusyText(const std::string& path) {
+  return path +
+         " is busy: another program holds it; it is not updated. Close that program and "
+         "run again.";
+}
+
 void NoticeMounted(const std::string& path, const std::string& mount_point) {
-  Line(path + " is mounted on " + mount_point + "; it is not updated. Unmount it (umount " +
-       mount_point + ") and run again.");
+  Line(MountedText(path, mount_point));
 }
 
 void NoticeBusy(const std::string& path) {
-  Line(path +
-       " is busy: another program holds it; it is not updated. Close that program and "
-       "run again.");
+  Line(BusyText(path));
 }
 
 void NoticeNoRawIo(const std::string& path) {

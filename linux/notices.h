@@ -8,6 +8,10 @@
 namespace kelvaro::linux_edition {
 
 void NoticeNoAccess(const std::string& path);
+// The texts of the two notices, also shown in a drive's listing.
+std::string MountedText(const std::string& path, const std::string& mount_point);
+std::string BusyText(const std::string& path);
+
 void NoticeMounted(const std::string& path, const std::string& mount_point);
 void NoticeBusy(const std::string& path);
 // Shown once per run, at the first command the kernel refused.

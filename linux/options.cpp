@@ -3,12 +3,14 @@
 namespace kelvaro::linux_edition {
 
 const char kLinuxUsage[] =
-    "usage: kelvaro [--yes] [--devices DIR] [--trace FILE]\n"
+    "usage: kelvaro [--yes] [--list] [--devices DIR] [--trace FILE]\n"
     "\n"
     "Updates the firmware of the QUORLEN drives at /dev/sr0 .. /dev/sr15 with the\n"
     "firmware files in the current directory. Sending the update to a drive needs\n"
     "root or the CAP_SYS_RAWIO capability, and the drive must not be mounted.\n"
     "\n"
+    "  --list         show every drive, the definition row that applies and what\n"
+    "                 an update would do, sending only reading commands\n"
     "  --yes          answer Yes to every question (unattended runs); without it\n"
     "                 questions are asked on the terminal, and answered No when\n"
     "                 there is no terminal\n"
@@ -18,8 +20,10 @@ const char kLinuxUsage[] =
     "                 each, and the outcome last (kelvaro-emu --replay reads it)\n"
     "  --help         this text\n";
 
-std::string ParseLinuxOptions(const std::vector<std::string>& args, const char* env_device_dir,
-                              LinuxOptions& options) {
+namespace {
+
+std::string Parse(const std::vector<std::string>& args, const char* env_device_dir,
+                  LinuxOptions& options) {
   if (env_device_dir != nullptr && *env_device_dir != '\0') options.device_dir = env_device_dir;
   std::vector<std::string> rest = args;
   if (std::string why = TakeProgramOptions(rest, options.program); !why.empty()) return why;
@@ -41,6 +45,18 @@ std::string ParseLinuxOptions(const std::vector<std::string>& args, const char* 
     options.device_dir.pop_back();
   }
   return "";
+}
+
+}  // namespace
+
+std::string ParseLinuxOptions(const std::vector<std::string>& args, const char* env_device_dir,
+                              LinuxOptions& options) {
+  std::string why = Parse(args, env_device_dir, options);
+  if (!why.empty()) {
+    const std::string usage(kLinuxUsage, std::string(kLinuxUsage).find('\n'));
+    options.program.refused = "kelvaro: " + why + "\r\n" + usage + "\r\n";
+  }
+  return why;
 }
 
 }  // namespace kelvaro::linux_edition

@@ -1,5 +1,6 @@
 #include "win32/enumeration.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/buffers.h"
@@ -10,6 +11,7 @@
 #include "core/drive/drive_data.h"
 #include "core/drive/enumeration_probes.h"
 #include "core/platform_flags.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "win32/aspi_transport.h"
 #include "win32/pass_through.h"
@@ -73,11 +75,13 @@ int EnumPassThrough() {
       continue;
     }
     if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
-    if (SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
-                        kProbeTimeoutSeconds) != CmdResult::kGood) {
-      std::memset(gRwInfo, 0, sizeof gRwInfo);
-    }
-    if (ChkInq(pBuff) != -1) {
+    const bool has_info = SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
+                                          kProbeDriveInfoLength,
+                                          kProbeTimeoutSeconds) == CmdResult::kGood;
+    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
+    if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
+      const char place[3] = {letter, ':', '\0'};
+      SeeDrive(n, place, pBuff, has_info);
       drvid[n].Drive = letter;
       gDevId = n;
       ++n;
@@ -92,11 +96,13 @@ int EnumPassThrough() {
 void ProbeTarget(int ha, int target, int& n) {
   if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != CmdResult::kGood)
     return;
-  if (AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo, kProbeDriveInfoLength) !=
-      CmdResult::kGood) {
-    std::memset(gRwInfo, 0, sizeof gRwInfo);
-  }
-  if (ChkInq(pBuff) != -1) {
+  const bool has_info = AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo,
+                                  kProbeDriveInfoLength) == CmdResult::kGood;
+  if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
+  if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
+    char place[16];
+    std::snprintf(place, sizeof place, "ha%d:t%d", ha, target);
+    SeeDrive(n, place, pBuff, has_info);
     drvid[n].HaId = ha;
     drvid[n].Target = target;
     ++n;

@@ -8,6 +8,7 @@
 #include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_listing.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
@@ -132,6 +133,8 @@ void Win32Edition::Sleep(std::uint32_t ms) {
   api_.Sleep(ms);
 }
 
+const char kWin32Usage[] = "usage: kelvaro [--list] [--trace FILE]";
+
 int RunWin32Program(Win32Api& api, const ProgramOptions& options) {
   ResetCoreState();
   ResetTiming();
@@ -139,8 +142,14 @@ int RunWin32Program(Win32Api& api, const ProgramOptions& options) {
   Win32Edition edition(api);
   gAccess = &edition;
   gHooks = &Win32Hooks();
+  if (!options.refused.empty()) {
+    // Nothing is started and no drive is asked anything.
+    api.WriteStdout(options.refused.data(), options.refused.size());
+    gAccess = nullptr;
+    return kExitBadArguments;
+  }
   if (!options.trace.empty()) OpenTrace(options.trace, "win32");
-  const int exit_code = RunUpdate();
+  const int exit_code = options.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;

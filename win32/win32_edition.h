@@ -45,6 +45,9 @@ class Win32Edition final : public AccessLayer {
   TextFile text_file_;
 };
 
+// The line kelvaro.exe shows with a command line it does not take.
+extern const char kWin32Usage[];
+
 // The Win32 edition's whole program on `api`: every global back to its
 // start value, then the update run. Returns the exit code.
 int RunWin32Program(Win32Api& api, const ProgramOptions& options = {});

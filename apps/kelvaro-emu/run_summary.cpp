@@ -59,6 +59,9 @@ std::string ExitMeaning(const RunRecord& record) {
            "refused)";
   }
   if (record.exit_code == 1) return "1 (no drive to update was found, or the run was stopped)";
+  if (record.exit_code == 2) {
+    return "2 (the program refused its command line and touched no drive)";
+  }
   return std::to_string(record.exit_code);
 }
 

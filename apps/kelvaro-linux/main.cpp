@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string error = le::ParseLinuxOptions(args, std::getenv("KELVARO_DEVICE_DIR"), options);
   if (!error.empty()) {
-    std::fprintf(stderr, "kelvaro: %s\n", error.c_str());
+    // The reason, and the usage line.
+    const std::string usage(le::kLinuxUsage, std::string(le::kLinuxUsage).find('\n'));
+    std::fprintf(stderr, "kelvaro: %s\n%s\n", error.c_str(), usage.c_str());
     return 2;
   }
   if (options.help) {

@@ -1,6 +1,6 @@
-// kelvaro.exe: the Win32 edition on the real Windows. It takes --trace FILE
-// (every drive command written to FILE); other arguments are ignored, as
-// they always were.
+// kelvaro.exe: the Win32 edition on the real Windows. It takes --list (show
+// the drives, change none) and --trace FILE (every drive command written to
+// FILE); it refuses any other argument before it touches a drive.
 #include <string>
 #include <vector>
 
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   kelvaro::ProgramOptions options;
-  kelvaro::TakeProgramOptions(args, options);
+  kelvaro::ReadProgramOptions(args, kelvaro::win32::kWin32Usage, options);
   kelvaro::win32::RealWin32Api api;
   return kelvaro::win32::RunWin32Program(api, options);
 }

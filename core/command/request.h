@@ -42,7 +42,13 @@ struct DrvId {
 };
 static_assert(sizeof(DrvId) == 12);
 
-inline constexpr int kMaxDrives = 256;
+// The Windows editions' table holds 256 drives. The DOS program addresses
+// its four IDE positions by their numbers, and its build, with one 64 KB
+// segment for everything, gives the table those four.
+#ifndef KELVARO_TARGET_DRIVES
+#define KELVARO_TARGET_DRIVES 256
+#endif
+inline constexpr int kMaxDrives = KELVARO_TARGET_DRIVES;
 
 extern DrvId drvid[kMaxDrives];
 

@@ -11,6 +11,7 @@
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrom/rom_transfer.h"
 #include "core/edition/edition_hooks.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -29,25 +30,47 @@ int LoadImage() {
   return -1;
 }
 
-}  // namespace
+// Whether the firmware comparison found the drive current.
+bool gFoundCurrent = false;
 
-int UpdateDvdrom() {
+// Everything before the drive is touched, with only reading commands: 0 to go
+// on, else the procedure's result.
+int CheckDrive() {
+  gFoundCurrent = false;
   if (ChkDrvFirm2() == -1) return 1;
   if (LoadImage() != 0) return -1;
   if (ShowInq(0) != 0) return -1;
+  MarkLookReason();
   gPatchLoaded = 0;
   if (gHooks->TakesPatch() && gPatch == 1 && LoadPatchToBuf() != 0) {
     ShowMsgId(kMsgPatchFailed, kStyleConsole);
     return -1;
   }
   const int checked = ChkCurFirm2();
+  gFoundCurrent = checked == 1;
   if (checked != 0) return checked;
 
   if (Verifiable() && RomVerify(kVerifiedRom) == 0) {
+    gFoundCurrent = true;
     gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                 "\nFirmware is already latest.");
     return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int LookAtDvdrom() {
+  const int checked = CheckDrive();
+  if (gFoundCurrent) return kLookCurrent;
+  if (checked == -1) return kLookRefusedStopsRun;
+  return checked == 0 ? kLookWouldUpdate : kLookRefused;
+}
+
+int UpdateDvdrom() {
+  const int checked = CheckDrive();
+  if (checked != 0) return checked;
   // The read-back used the work buffer: the image is read again.
   if (LoadImage() != 0) return -1;
   gHooks->Say(kMsgNowUpdating, kStyleConsole,

@@ -21,6 +21,7 @@
 #include "core/dvdrw/text_values.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -141,7 +142,8 @@ int ChkCurFirm(int full) {
 }
 
 int ChkDiscInsertion() {
-  if (gHooks->StopsDiscFirst()) DiscStop();
+  // A look-only run leaves the disc alone and judges what the drive says now.
+  if (gHooks->StopsDiscFirst() && gLookOnly == 0) DiscStop();
   for (int attentions = 0;; ++attentions) {
     if (TestUnitReady(gDevId, InheritedTimeout()) == 0) {
       // A medium is in and ready; only some models may be updated so.

@@ -20,6 +20,7 @@
 #include "core/dvdrw/part_pieces.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
+#include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -124,9 +125,14 @@ bool SendNormalPart() {
   return true;
 }
 
+// What the firmware comparison found last: 1 when the drive already holds the
+// image's firmware.
+int gFirmCheck = 0;
+
 // Everything before the drive is touched: the checks and the questions.
-// 0 to go on, else the procedure's result.
+// 0 to go on, else the procedure's result. A look-only run asks nothing.
 int CheckAndAsk() {
+  gFirmCheck = 0;
   if (LoadPartHead(1) != 0) {
     gHooks->Say(kMsgLoadFailed, kStyleError, kNormalLoadFailed);
     return kResultStop;
@@ -138,9 +144,11 @@ int CheckAndAsk() {
                 reinterpret_cast<const char*>(gRwInfo + 0x18));
   PrintText(line);
 
-  if (ChkCurFirm(1) != 0) return kResultSkip;
+  MarkLookReason();
+  gFirmCheck = ChkCurFirm(1);
+  if (gFirmCheck != 0) return kResultSkip;
   // A one-way update is asked about where questions can be asked.
-  if (gCaution != 0 && gHooks->AsksQuestions()) {
+  if (gCaution != 0 && gHooks->AsksQuestions() && gLookOnly == 0) {
     if (DvdrwModelOf(gModel).power_off_below_023 && gVer < 0x23) {
       ShowMsgId(kMsgPowerOffOnce, kStyleInfo);
     } else if (ShowMsgId(kMsgOneWay, kStyleYesNo) == kAnswerNo) {
@@ -160,11 +168,26 @@ int CheckAndAsk() {
     const int kernel_file = PrecheckKernelPart();
     if (kernel_file != 0) return kernel_file;
   }
+  if (gLookOnly != 0) return 0;
   if (gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) return kResultDeclined;
   return 0;
 }
 
 }  // namespace
+
+int LookAtDvdrw(char (&to)[5]) {
+  std::memset(to, 0, sizeof to);
+  if (ChkDrvFirm() == -1) return kLookRefused;
+  gHooks->ShowChosenFile();
+  gKernel = 0;
+  const int checked = CheckAndAsk();
+  if (gFirmCheck == 1) return kLookCurrent;
+  if (checked == kResultStop) return kLookRefusedStopsRun;
+  if (checked != 0) return kLookRefused;
+  // The part's header is still where the checks read it.
+  std::memcpy(to, pText + kPartVersion, 4);
+  return kLookWouldUpdate;
+}
 
 int UpdateDvdrw() {
   if (ChkDrvFirm() == -1) return kResultSkip;

@@ -28,6 +28,8 @@ unsigned RowVersion(const char (&revision)[4]) {
   return (high << 8) | low;
 }
 
+}  // namespace
+
 // One DVD-ROM model (code 9) must not be updated below version 1.08 over
 // ASPI on Windows 95/98/Me. The run decides this before the first drive is
 // touched, from the definition's first row: the row that also names the
@@ -37,6 +39,8 @@ bool RefusedOnWin9x() {
   if (gIf != 1 || gRefNum < 1 || gModelA[0] != 9) return false;
   return RowVersion(gRevisionA[0]) < 0x108;
 }
+
+namespace {
 
 int UpdateCurrentDrive() {
   switch (gModelA[0] & kFamilyMask) {

@@ -10,6 +10,9 @@ namespace kelvaro {
 // stopped the run.
 int RunUpdate();
 
+// The run refuses the release on Windows 95/98/Me before the first drive.
+bool RefusedOnWin9x();
+
 // The banner line, printed before the language is chosen.
 void PrintBanner();
 

@@ -3,6 +3,7 @@
 #include "dos/com/dos_services.h"
 #include "dos/com/real_pc.h"
 #include "dos/dos_edition.h"
+#include "dos/dos_options.h"
 
 namespace kelvaro::dos::com {
 namespace {
@@ -22,7 +23,9 @@ int RunOnThisPc() {
   const std::size_t length = CommandTail(tail);
   RealPc pc;
   pc.InstallBreakHandlers();
-  const int code = RunDosProgram(pc, ParseDosCommandLine(tail, length));
+  static DosOptions options;
+  ParseDosCommandLine(tail, length, options);
+  const int code = RunDosProgram(pc, options);
   pc.RestoreBreakHandlers();
   return code;
 }

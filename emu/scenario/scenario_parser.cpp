@@ -28,14 +28,7 @@ std::string DosArgsProblem(const std::vector<std::string>& args) {
       return "a DOS command line word cannot be empty or hold a blank: \"" + arg + "\"";
     }
   }
-  if (length > 127) return "a DOS command line holds at most 127 characters";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "/T" || args[i] == "/t" || args[i] == "--trace") {
-      ++i;  // the file name, or nothing when the option ends the line
-    } else {
-      return "KELVARO.COM takes no argument " + args[i];
-    }
-  }
+  if (length > 126) return "a DOS command line holds at most 126 characters";
   return "";
 }
 
@@ -750,20 +743,13 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     const Node list = root.Member("args");
     if (!list.json.is_array()) list.Fail("must be an array of strings");
     for (std::size_t i = 0; i < list.json.size(); ++i) s.args.push_back(list.Element(i).String());
-    std::string why;
+    // Whatever the program is given it judges itself: an argument it does
+    // not take is a scenario of its refusal. Only a DOS command line that
+    // DOS could not hand over is not a scenario.
     if (s.os.dos) {
-      why = DosArgsProblem(s.args);
-    } else if (s.os.is_linux) {
-      linux_edition::LinuxOptions options;
-      why = linux_edition::ParseLinuxOptions(s.args, nullptr, options);
-    } else {
-      // kelvaro.exe ignores what it does not know; a scenario says only what it means.
-      std::vector<std::string> rest = s.args;
-      ProgramOptions options;
-      why = TakeProgramOptions(rest, options);
-      if (why.empty() && !rest.empty()) why = "kelvaro.exe takes no argument " + rest[0];
+      const std::string why = DosArgsProblem(s.args);
+      if (!why.empty()) list.Fail(why);
     }
-    if (!why.empty()) list.Fail(why);
   }
   return s;
 }

@@ -1,12 +1,12 @@
 // KELVARO.COM's command line: /T FILE (or --trace FILE) names the command
-// trace, anything else is left alone as before, and /T without a name is
-// said once while the update goes on unchanged.
+// trace, and /T without a name is said once while the update goes on
+// unchanged.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "dos/command_line.h"
+#include "dos/dos_options.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 
@@ -20,7 +20,6 @@ struct Tail {
 };
 
 TEST(DosCommandLine, TakesTheTraceFileAndLeavesTheRest) {
-  const std::string longest(127, 'X');
   const Tail cases[] = {
       {"", "", false},
       {" /T TRACE.TXT", "TRACE.TXT", false},
@@ -33,14 +32,17 @@ TEST(DosCommandLine, TakesTheTraceFileAndLeavesTheRest) {
       {" /T   ", "", true},
   };
   for (const Tail& c : cases) {
-    const dos::DosOptions o = dos::ParseDosCommandLine(c.text, std::strlen(c.text));
+    dos::DosOptions o;
+    dos::ParseDosCommandLine(c.text, std::strlen(c.text), o);
     EXPECT_STREQ(o.trace, c.trace) << c.text;
     EXPECT_EQ(o.trace_without_name, c.without_name) << c.text;
   }
-  // A name as long as DOS's whole tail is cut to fit, never past the buffer.
-  const std::string tail = "/T " + longest;
-  const dos::DosOptions o = dos::ParseDosCommandLine(tail.data(), tail.size());
-  EXPECT_EQ(std::string(o.trace), longest.substr(0, dos::kCommandTailSize - 1));
+  // A tail longer than DOS ever hands over is read up to DOS's 127
+  // characters, and the name never reaches past its buffer.
+  const std::string tail = "/T " + std::string(200, 'X');
+  dos::DosOptions o;
+  dos::ParseDosCommandLine(tail.data(), tail.size(), o);
+  EXPECT_EQ(std::string(o.trace), std::string(dos::kCommandTailSize - 1 - 3, 'X'));
 }
 
 TEST(DosCommandLine, TraceWithoutANameIsSaidOnceAndTheUpdateGoesOn) {

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"definition":[{"model":"0xZZ"}]})", "definition[0].model"},
         BadCase{R"({"definition":[{},{},{},{},{},{},{},{},{}]})", "definition"},
         BadCase{R"({"dos":{"alloc_fails":1}})", "dos.alloc_fails"},
-        BadCase{R"({"os":"dos","args":["/L"]})", "args"},
+        BadCase{R"({"os":"dos","args":[""]})", "args"},
         BadCase{R"({"os":"dos","args":["/T","A B"]})", "args"}, BadCase{R"([1,2])", ""},
         BadCase{R"({"os":)", ""}));
 

@@ -261,8 +261,9 @@ TEST(LinuxEdition, CommandLine) {
   LinuxOptions bad;
   EXPECT_EQ(ParseLinuxOptions({"--devices"}, nullptr, bad), "--devices needs a directory");
   EXPECT_EQ(ParseLinuxOptions({"--force"}, nullptr, bad), "unknown argument --force (see --help)");
-  // A look-only listing is not there yet: asking for it must not run an update.
-  EXPECT_EQ(ParseLinuxOptions({"--list"}, nullptr, bad), "unknown argument --list (see --help)");
+  LinuxOptions listing;
+  EXPECT_EQ(ParseLinuxOptions({"--list"}, nullptr, listing), "");
+  EXPECT_TRUE(listing.program.list);
   EXPECT_EQ(ParseLinuxOptions({"--trace"}, nullptr, bad), "--trace needs a file name");
   LinuxOptions traced;
   EXPECT_EQ(ParseLinuxOptions({"--trace", "run.trace", "-y"}, nullptr, traced), "");

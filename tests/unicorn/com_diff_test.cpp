@@ -44,10 +44,12 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
                          testing::Values("dvdrw-update", "dvdrom-update", "four-positions",
                                          "no-drive", "alloc-fails", "hardware-refused",
                                          "already-latest", "disc-inserted", "failed-block",
-                                         "missing-file", "stay-in-kernel",
-                                         "kernel-part-read-error"),
+                                         "missing-file", "stay-in-kernel", "kernel-part-read-error",
+                                         "unknown-argument",
+                                         "../../scenarios/list/dos-four-drives"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
+                           name = name.substr(name.find_last_of('/') + 1);
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }

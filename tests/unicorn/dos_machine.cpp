@@ -113,13 +113,14 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
   Write(Linear(kBiosSegment, kBiosTimer), timer, sizeof timer);
 
   // The PSP: int 20h at its start, the top of the program's memory, and the
-  // command tail: the scenario's args, each after a blank, then CR.
+  // command tail as COMMAND.COM leaves it: the scenario's words, each after a
+  // space, closed by a carriage return that the count leaves out.
   std::uint8_t psp[0x100] = {0xCD, 0x20};
   psp[2] = static_cast<std::uint8_t>(kFreeTo & 0xFF);
   psp[3] = static_cast<std::uint8_t>(kFreeTo >> 8);
   std::string tail;
-  for (const std::string& arg : scenario.args) tail += " " + arg;
-  if (tail.size() > 127) throw emu::PcAbort("the command line is longer than DOS passes on");
+  for (const std::string& word : scenario.args) tail += " " + word;
+  if (tail.size() > 126) throw emu::PcAbort("the command line is longer than DOS allows");
   psp[0x80] = static_cast<std::uint8_t>(tail.size());
   std::memcpy(psp + 0x81, tail.data(), tail.size());
   psp[0x81 + tail.size()] = 0x0D;

@@ -524,8 +524,11 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     program_env["KELVARO_SGIO_LOG"] = sgio_log.string();
   }
   const auto started = Clock::now();
-  const Child program = Start({tools_.loader, "kelvaro.exe"}, program_env, run_dir,
-                              run_dir / "console.bin", run_dir / "wine-stderr.txt");
+  // The scenario's args are the program's command line, as under kelvaro-emu.
+  std::vector<std::string> command{tools_.loader, "kelvaro.exe"};
+  command.insert(command.end(), scenario.args.begin(), scenario.args.end());
+  const Child program =
+      Start(command, program_env, run_dir, run_dir / "console.bin", run_dir / "wine-stderr.txt");
   int status = 0;
   const bool ended = WaitFor(program, options.time_limit_s, status);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();

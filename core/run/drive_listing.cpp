@@ -1,0 +1,370 @@
+#include "core/run/drive_listing.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/access_layer.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
+#include "core/definition/definition.h"
+#include "core/drive/chk_inq.h"
+#include "core/drive/drive_data.h"
+#include "core/dvdrom/rom_checks.h"
+#include "core/dvdrom/update_dvdrom.h"
+#include "core/dvdrw/update_dvdrw.h"
+#include "core/edition/edition_hooks.h"
+#include "core/platform_flags.h"
+#include "core/run/look_only.h"
+#include "core/run/run_state.h"
+#include "core/run/update_run.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kInfoHardware = 0x10;
+constexpr int kInfoKernelOem = 0x18;
+constexpr int kInfoNormalOem = 0x20;
+constexpr char kReasonIndent[] = "                ";
+constexpr std::size_t kSaidSize = 512;
+
+// Stands between the checks and the edition while they look at one drive:
+// their console lines are kept as the reason for the verdict, their boxes are
+// never shown (a question is answered No, a notice OK), and every drive
+// command goes on to the edition unchanged.
+class CollectingLayer final : public AccessLayer {
+ public:
+  void Begin(AccessLayer* edition) {
+    edition_ = edition;
+    said_length_ = 0;
+    reason_from_ = 0;
+    said_[0] = '\0';
+  }
+
+  void WriteConsole(const char* bytes, std::size_t length) override {
+    const std::size_t room = kSaidSize - 1 - said_length_;
+    const std::size_t n = length < room ? length : room;
+    std::memcpy(said_ + said_length_, bytes, n);
+    said_length_ += n;
+    said_[said_length_] = '\0';
+  }
+  int MessageBox(const char*, const char*, unsigned flags) override {
+    switch (flags & 0x0F) {
+      case 1:
+        return 2;  // OK/Cancel: Cancel
+      case 4:
+        return 7;  // Yes/No: No
+      default:
+        return 1;
+    }
+  }
+  int GetOemCodePage() override { return edition_->GetOemCodePage(); }
+  int ReadWholeFile(const char* name, unsigned char* buffer, std::uint32_t capacity,
+                    std::uint32_t* size) override {
+    return edition_->ReadWholeFile(name, buffer, capacity, size);
+  }
+  int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
+                   unsigned char* buffer, std::uint32_t* file_length) override {
+    return edition_->ReadFilePart(name, offset, length, buffer, file_length);
+  }
+  int OpenTextFile(const char* name) override { return edition_->OpenTextFile(name); }
+  int ReadTextLine(char* line, int capacity) override {
+    return edition_->ReadTextLine(line, capacity);
+  }
+  void CloseTextFile() override { edition_->CloseTextFile(); }
+  int InitCmdApi() override { return edition_->InitCmdApi(); }
+  void EndCmdApi() override { edition_->EndCmdApi(); }
+  int EnumDevice() override { return edition_->EnumDevice(); }
+  int ExecCmdApi(TagCmdIrp* irp) override { return edition_->ExecCmdApi(irp); }
+  int GetErrInfo() override { return edition_->GetErrInfo(); }
+  int ChkCmdEnd() override { return edition_->ChkCmdEnd(); }
+  void EndPostedCmd() override { edition_->EndPostedCmd(); }
+  void GetStartTime() override { edition_->GetStartTime(); }
+  std::uint32_t ReportTime() override { return edition_->ReportTime(); }
+  void EndTime() override { edition_->EndTime(); }
+  void WaitTime(long ms) override { edition_->WaitTime(ms); }
+  void Sleep(std::uint32_t ms) override { edition_->Sleep(ms); }
+
+  void Mark() { reason_from_ = said_length_; }
+  const char* Reason() const { return said_ + reason_from_; }
+
+ private:
+  AccessLayer* edition_ = nullptr;
+  char said_[kSaidSize] = {};
+  std::size_t said_length_ = 0;
+  std::size_t reason_from_ = 0;
+};
+
+CollectingLayer gCollector;
+
+void MarkCollected() {
+  gCollector.Mark();
+}
+
+// Runs `look` with the checks' console collected in gCollector; returns its
+// result.
+template <typename Look>
+int Collect(Look look) {
+  AccessLayer* edition = gAccess;
+  gCollector.Begin(edition);
+  gAccess = &gCollector;
+  SetLookReasonMarker(MarkCollected);
+  const int result = look();
+  SetLookReasonMarker(nullptr);
+  gAccess = edition;
+  return result;
+}
+
+// The text of the one output line under construction: lines are built one
+// after the other, never inside each other, and the DOS program's stack is
+// small.
+char gLineText[240];
+
+// One output line under construction, printed when it goes.
+class Line {
+ public:
+  explicit Line(const char* head) {
+    gLineText[0] = '\0';
+    Add(head);
+  }
+  ~Line() {
+    PrintText(gHooks->NewLine());
+    PrintText(gLineText);
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  Line& Add(const char* text) {
+    for (; *text != '\0'; ++text) Put(*text);
+    return *this;
+  }
+  // A fixed-width field in quotes: its bytes up to the first zero, anything
+  // that is not printable shown as '.'.
+  Line& Quoted(const void* field, std::size_t width) {
+    const auto* bytes = static_cast<const unsigned char*>(field);
+    Put('"');
+    for (std::size_t i = 0; i < width && bytes[i] != 0; ++i) {
+      Put(bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.');
+    }
+    Put('"');
+    return *this;
+  }
+  Line& Number(const char* format, long value) {
+    char out[24];
+    std::snprintf(out, sizeof out, format, value);
+    return Add(out);
+  }
+
+ private:
+  void Put(char c) {
+    if (length_ >= sizeof gLineText - 1) return;
+    gLineText[length_++] = c;
+    gLineText[length_] = '\0';
+  }
+
+  std::size_t length_ = 0;
+};
+
+// The checks' lines without their line breaks, one per output line, the
+// first after `head`.
+void ReasonLines(const char* head, const char* reason) {
+  bool said = false;
+  while (*reason != '\0') {
+    const char* end = reason;
+    while (*end != '\0' && *end != '\n') ++end;
+    char piece[128];
+    std::size_t n = 0;
+    for (const char* c = reason; c < end && n < sizeof piece - 1; ++c) {
+      if (*c != '\r') piece[n++] = *c;
+    }
+    while (n > 0 && piece[n - 1] == ' ') --n;
+    piece[n] = '\0';
+    if (n > 0) {
+      PrintText(gHooks->NewLine());
+      PrintText(said ? kReasonIndent : head);
+      PrintText(piece);
+      said = true;
+    }
+    reason = *end == '\0' ? end : end + 1;
+  }
+  if (!said) {
+    // No words of the program's own: the head alone, without its colon.
+    PrintText(gHooks->NewLine());
+    std::size_t n = std::strlen(head);
+    while (n > 0 && (head[n - 1] == ' ' || head[n - 1] == ':')) --n;
+    gAccess->WriteConsole(head, n);
+  }
+}
+
+const char* FamilyName(int model) {
+  switch (model & kFamilyMask) {
+    case kFamilyDvdrw:
+      return "DVD-RW";
+    case kFamilyDvdrom:
+      return "DVD-ROM";
+    default:
+      return nullptr;
+  }
+}
+
+void ShowFamily(int model) {
+  const char* name = FamilyName(model);
+  Line family("  Family      : ");
+  if (name != nullptr) {
+    family.Add(name);
+  } else {
+    family.Number("model family %04lXh", static_cast<long>(model & kFamilyMask));
+  }
+}
+
+void ShowInformation(const SeenDrive& d) {
+  if (!d.has_info) {
+    Line{"  Information : none"};
+    return;
+  }
+  const bool kernel = std::memcmp(d.info + kInfoNormalOem, "        ", 8) == 0;
+  Line("  Information : hardware ")
+      .Quoted(d.info + kInfoHardware, 8)
+      .Add(", kernel mark ")
+      .Quoted(d.info + kInfoKernelOem, 8)
+      .Add(", normal mark ")
+      .Quoted(d.info + kInfoNormalOem, 8)
+      .Add(kernel ? " (running its kernel)" : " (running its normal firmware)");
+}
+
+void ShowRow(int row) {
+  if (row < 0) {
+    Line{"  Definition  : none applies"};
+    return;
+  }
+  Line line("  Definition  : row ");
+  line.Number("%ld", row + 1)
+      .Number(" of %ld, file ", gRefNum)
+      .Quoted(gFwFileA[row], sizeof gFwFileA[row])
+      .Add(", ")
+      .Quoted(gVenderA[row], 8)
+      .Add(" ")
+      .Quoted(gProductIdA[row], 16)
+      .Number(", model %04lXh", gModelA[row] & 0xFFFF);
+  if ((gModelA[row] & kFamilyMask) == kFamilyDvdrom) {
+    line.Add(", version ").Quoted(gRevisionA[row], 4);
+  }
+}
+
+// What the update procedure of the run's family would do with the current
+// drive, found by its own checks with their lines collected; `to` receives
+// the version it would get. No output line is built here: the checks run
+// on what is left of the stack.
+[[gnu::noinline]] int Look(char (&to)[5]) {
+  const int family = gModelA[0] & kFamilyMask;
+  if (RefusedOnWin9x()) {
+    return Collect([] {
+      ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
+      return static_cast<int>(kLookRefusedStopsRun);
+    });
+  }
+  if (family == kFamilyDvdrw) return Collect([&] { return LookAtDvdrw(to); });
+  const int verdict = Collect([] { return LookAtDvdrom(); });
+  std::memcpy(to, gRevision, 4);
+  return verdict;
+}
+
+[[gnu::noinline]] void ShowVerdict(int verdict, const unsigned char* from, const char* to) {
+  if ((gModelA[0] & kFamilyMask) == kFamilyDvdrom) {
+    Line("  ROM identity: model ").Quoted(gRomModel, 16).Add(", CPU ").Quoted(gRomCpu, 16);
+  }
+  switch (verdict) {
+    case kLookWouldUpdate:
+      Line("  Update      : would update from ").Quoted(from, 4).Add(" to ").Quoted(to, 4);
+      break;
+    case kLookCurrent:
+      ReasonLines("  Update      : already current: ", gCollector.Reason());
+      break;
+    case kLookRefusedStopsRun:
+      ReasonLines("  Update      : refused, and an update run would end here: ",
+                  gCollector.Reason());
+      break;
+    default:
+      ReasonLines("  Update      : refused: ", gCollector.Reason());
+      break;
+  }
+}
+
+// The drive as the enumeration saw it, and its definition row. Returns the
+// row, or -1 when no row applies or an update would not take the drive.
+[[gnu::noinline]] int ShowSeen(const SeenDrive& d) {
+  Line{""};
+  Line("Drive ").Add(d.place);
+  Line("  Inquiry     : ")
+      .Quoted(d.inquiry + 8, 8)
+      .Add(" ")
+      .Quoted(d.inquiry + 16, 16)
+      .Add(" ")
+      .Quoted(d.inquiry + 32, 4)
+      .Add(" ")
+      .Quoted(d.inquiry + 37, 10);
+  ShowInformation(d);
+
+  // The row as the enumeration judged it, from what the drive said there.
+  std::memset(gInq, 0, sizeof gInq);
+  std::memcpy(gInq, d.inquiry, sizeof d.inquiry);
+  std::memset(gRwInfo, 0, sizeof gRwInfo);
+  if (d.has_info) std::memcpy(gRwInfo, d.info, sizeof d.info);
+  const int row = ChkInq(gInq);
+  if (row < 0) {
+    const bool quorlen = std::memcmp(d.inquiry + 8, "QUORLEN ", 8) == 0;
+    Line{quorlen ? "  Family      : a QUORLEN drive this release does not apply to"
+                 : "  Family      : not a QUORLEN drive"};
+    ShowRow(row);
+    Line{"  Update      : not updated: this release does not apply to it"};
+    return -1;
+  }
+  ShowFamily(gModelA[row]);
+  ShowRow(row);
+  if (d.not_taken != nullptr) {
+    Line("  Update      : refused: ").Add(d.not_taken);
+    return -1;
+  }
+  if (!RefusedOnWin9x() && (gModelA[0] & kFamilyMask) != kFamilyDvdrw &&
+      (gModelA[0] & kFamilyMask) != kFamilyDvdrom) {
+    Line{"  Update      : not updated: this release has no update procedure for its drives"};
+    return -1;
+  }
+  return row;
+}
+
+void ListDrive(int index) {
+  gDevId = gHooks->DriveAt(index);
+  if (ShowSeen(gSeen[index]) < 0) return;
+  char to[5] = {};
+  const int verdict = Look(to);
+  ShowVerdict(verdict, gSeen[index].inquiry + 32, to);
+}
+
+}  // namespace
+
+int RunListing() {
+  gLookOnly = 1;
+  gAllAuto = 1;
+  gNoWait = 0;
+  gAutoIns = 0;
+  gUnlisted = 0;
+
+  PrintBanner();
+  gCodePage = gAccess->GetOemCodePage();
+  SetDefData();
+  if (InitCmdApi() == kInitEndsRun) return 1;
+
+  int found = EnumDevice();
+  if (found > kListedDrives) found = kListedDrives;
+  for (int i = 0; i < found; ++i) ListDrive(i);
+  Line{""};
+  Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");
+  if (gUnlisted > 0) {
+    Line("").Number("%ld", gUnlisted).Add(" more drive(s) answered but are not listed.");
+  }
+  PrintText(gHooks->NewLine());
+  EndCmdApi();
+  return 0;
+}
+
+}  // namespace kelvaro

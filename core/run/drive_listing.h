@@ -1,0 +1,12 @@
+// The look-only run (--list): every drive the enumeration sees, what it is,
+// the definition row that applies to it and what an update would do, found
+// with reading commands only.
+#pragma once
+
+namespace kelvaro {
+
+// The program's main when it only looks. gAccess and gHooks must be set.
+// Returns 0 when the listing ran, 1 when the access layer could not start.
+int RunListing();
+
+}  // namespace kelvaro

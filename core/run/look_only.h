@@ -1,0 +1,64 @@
+// The look-only run (--list): what the enumerations and the checks keep for
+// it, and the verdicts the checks reach for one drive without touching it.
+#pragma once
+
+#include "core/command/request.h"
+
+namespace kelvaro {
+
+// 1 while the program only looks: the enumerations keep every drive that
+// answers INQUIRY, the checks ask nothing, stop no disc and send no command
+// that changes the drive.
+extern int gLookOnly;
+
+// How many drives a look-only run lists at most: as many letters as a
+// Windows PC gives drives (D: to Z:). The DOS program, with its four IDE
+// positions and one segment for everything, is built with 4.
+#ifndef KELVARO_LISTED_DRIVES
+#define KELVARO_LISTED_DRIVES 24
+#endif
+inline constexpr int kListedDrives = KELVARO_LISTED_DRIVES;
+
+// Drives the enumeration of a look-only run found beyond kListedDrives: the
+// listing says how many it leaves out.
+extern int gUnlisted;
+
+// What the enumeration of a look-only run saw of each drive it kept (kept
+// small: the DOS program holds it in its one segment).
+struct SeenDrive {
+  char place[20];             // "D:", "ha0:t1", "ide0", "/dev/sr0"
+  unsigned char inquiry[48];  // its answer to INQUIRY, up to the date text
+  unsigned char info[40];     // its drive information block, up to the marks
+  bool has_info;              // false: the drive did not give one
+  const char* not_taken;      // why an update would pass it by before any check
+                              // (mounted, held by another program), or nullptr
+};
+extern SeenDrive gSeen[kListedDrives];
+
+// The enumeration keeps a drive it probed as drive `n`: every drive in a
+// look-only run, else only targets. `target` is ChkInq's verdict.
+bool KeepsDrive(int n, bool target);
+
+// Notes drive `n` as the enumeration saw it (the probes' data in gInq or
+// `inquiry`, and gRwInfo), where a look-only run lists it.
+void SeeDrive(int n, const char* place, const unsigned char* inquiry, bool has_info);
+
+// What the checks found for the current drive.
+enum LookVerdict {
+  kLookWouldUpdate = 0,
+  kLookCurrent = 1,         // already holds the release's firmware
+  kLookRefused = 2,         // not updated; the run goes on
+  kLookRefusedStopsRun = 3  // not updated, and the update run would end here
+};
+
+// The lines the checks said from here on are the reason for their verdict
+// (what came before only describes the drive). Does nothing in an update.
+void MarkLookReason();
+
+// Set by the run that collects the checks' lines.
+using LookReasonMarker = void (*)();
+void SetLookReasonMarker(LookReasonMarker marker);
+
+void ResetLookOnlyState();
+
+}  // namespace kelvaro

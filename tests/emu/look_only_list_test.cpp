@@ -1,0 +1,277 @@
+// The look-only mode (--list, /L under DOS) on PCs of five or four drives, and
+// the refusal of arguments an edition does not take. The scenarios lie in
+// tests/scenarios/list/ for anyone to run with kelvaro-emu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_options.h"
+#include "emu/run_scenario.h"
+#include "emu/scenario/scenario_parser.h"
+#include "tests/support/emu_run.h"
+#include "tests/support/record_queries.h"
+
+namespace kelvaro {
+namespace {
+
+struct Listed {
+  const char* place;
+  const char* verdict;  // the start of the drive's Update line, after "Update      : "
+  bool updates;         // an update run on the same PC updates it
+};
+
+struct ListCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> update_args;  // the same PC's update run, unattended
+  std::vector<Listed> drives;
+};
+
+emu::Scenario LoadListScenario(const char* file) {
+  return emu::LoadScenarioFile(std::string(KELVARO_SOURCE_DIR) + "/tests/scenarios/list/" + file);
+}
+
+// The Update line of the block of the drive at `place` (lines end in CR LF,
+// or LF under DOS).
+std::string VerdictOf(const std::string& console, const std::string& place) {
+  std::size_t block = console.find("Drive " + place + "\r\n");
+  if (block == std::string::npos) block = console.find("Drive " + place + "\n");
+  if (block == std::string::npos) return "(no block)";
+  const std::string head = "  Update      : ";
+  const std::size_t line = console.find(head, block);
+  if (line == std::string::npos) return "(no verdict)";
+  std::size_t end = console.find('\n', line);
+  if (end > 0 && console[end - 1] == '\r') --end;
+  return console.substr(line + head.size(), end - line - head.size());
+}
+
+bool SameFirmware(const emu::DriveRecord& a, const emu::DriveRecord& b) {
+  return a.mode == b.mode && a.revision == b.revision && a.date == b.date &&
+         a.normal_sha256 == b.normal_sha256 && a.kernel_sha256 == b.kernel_sha256 &&
+         a.rom_sha256 == b.rom_sha256;
+}
+
+class LookOnlyList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(LookOnlyList, ListsEveryDriveWithItsVerdictAndChangesNone) {
+  const ListCase& c = GetParam();
+  const emu::RunRecord r = emu::RunScenario(LoadListScenario(c.file));
+  EXPECT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_TRUE(r.boxes.empty());
+  EXPECT_FALSE(r.answers_exhausted);
+  for (const Listed& d : c.drives) {
+    EXPECT_EQ(VerdictOf(r.console, d.place).rfind(d.verdict, 0), 0u)
+        << d.place << ": " << VerdictOf(r.console, d.place);
+  }
+  EXPECT_NE(r.console.find(std::to_string(c.drives.size()) + " drive(s) listed"),
+            std::string::npos);
+  // Only reading commands: no WRITE BUFFER (mode switches and transfers
+  // alike) and no START STOP UNIT, though the update stops a disc first.
+  for (const auto& cmd : r.commands) {
+    const std::string cdb = test::CdbHex(cmd);
+    EXPECT_NE(cdb.substr(0, 2), "3b") << cmd.at << " " << cdb;
+    EXPECT_NE(cdb.substr(0, 2), "1b") << cmd.at << " " << cdb;
+    EXPECT_NE(cmd.dir, "out") << cmd.at << " " << cdb;
+  }
+  ASSERT_EQ(r.drives.size(), r.drives_at_start.size());
+  for (std::size_t i = 0; i < r.drives.size(); ++i) {
+    EXPECT_TRUE(SameFirmware(r.drives[i], r.drives_at_start[i])) << r.drives[i].at;
+  }
+}
+
+// The listing's verdict is the one the update reaches: the same PC without
+// --list updates exactly the drives listed as "would update".
+TEST_P(LookOnlyList, UpdateRunAgreesWithTheListing) {
+  const ListCase& c = GetParam();
+  emu::Scenario s = LoadListScenario(c.file);
+  s.args = c.update_args;
+  s.answers = {6, 6, 6, 6, 6, 6};
+  const emu::RunRecord r = emu::RunScenario(s);
+  ASSERT_EQ(r.drives.size(), c.drives.size());
+  for (std::size_t i = 0; i < c.drives.size(); ++i) {
+    EXPECT_EQ(r.drives[i].at, c.drives[i].place);
+    EXPECT_EQ(r.drives[i].revision != r.drives_at_start[i].revision, c.drives[i].updates)
+        << c.drives[i].place << "\n"
+        << r.console;
+  }
+}
+
+constexpr char kWould[] = "would update from \"1.10\" to \"1.19\"";
+constexpr char kCurrent[] = "already current: ";
+constexpr char kNotApplied[] = "not updated: this release does not apply to it";
+
+INSTANTIATE_TEST_SUITE_P(
+    FourEditions, LookOnlyList,
+    ::testing::Values(
+        ListCase{"XpPassThrough",
+                 "xp-five-drives.json",
+                 {},
+                 {{"D:", kWould, true},
+                  {"E:", kCurrent, false},
+                  {"F:", "refused: Hardware Revision is not matched.", false},
+                  {"G:", kNotApplied, false},
+                  {"H:", kNotApplied, false}}},
+        ListCase{"Windows98Aspi",
+                 "win98-five-drives.json",
+                 {},
+                 {{"ha0:t0", kWould, true},
+                  {"ha0:t1", kCurrent, false},
+                  {"ha1:t0",
+                   "refused, and an update run would end here: The firmware of target drive is "
+                   "not correct F/W.",
+                   false},
+                  {"ha1:t1", kNotApplied, false},
+                  {"ha2:t3", kNotApplied, false}}},
+        ListCase{"Linux",
+                 "linux-five-drives.json",
+                 {"--yes"},
+                 {{"/dev/sr0", kWould, true},
+                  {"/dev/sr1", kCurrent, false},
+                  {"/dev/sr2", "refused: Model name of kernel part is not macthed.", false},
+                  {"/dev/sr3", kNotApplied, false},
+                  {"/dev/sr4", kNotApplied, false},
+                  {"/dev/sr5", "refused: /dev/sr5 is mounted on /media/cdrom;", false}}},
+        ListCase{"Dos",
+                 "dos-four-drives.json",
+                 {},
+                 {{"ide0", kWould, true},
+                  {"ide1", kCurrent, false},
+                  {"ide2", "refused: Hardware Revision is not macthed.", false},
+                  {"ide3", kNotApplied, false}}}),
+    [](const ::testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
+
+// A DVD-ROM release: the drive's ROM is read for its identity and compared
+// with the image, and nothing else is sent.
+TEST(LookOnlyListing, DvdromReleaseReadsTheRomOnly) {
+  emu::Scenario s =
+      emu::LoadScenarioFile(std::string(KELVARO_SOURCE_DIR) + "/examples/xp-dvdrom-update.json");
+  s.args = {"--list"};
+  const emu::RunRecord r = emu::RunScenario(s);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(VerdictOf(r.console, "E:"), "would update from \"1.06\" to \"1.07\"") << r.console;
+  EXPECT_NE(r.console.find("  ROM identity: model \"QUORLEN QRR-814 \", CPU \"CPU-A1\""),
+            std::string::npos)
+      << r.console;
+  EXPECT_NE(r.console.find("  Family      : DVD-ROM"), std::string::npos);
+  bool read_rom = false;
+  for (const auto& cmd : r.commands) {
+    const std::string cdb = test::CdbHex(cmd);
+    EXPECT_NE(cdb.substr(0, 2), "3b") << cdb;
+    if (cdb.substr(0, 6) == "3c0180") read_rom = true;
+  }
+  EXPECT_TRUE(read_rom);
+  ASSERT_EQ(r.drives.size(), 1u);
+  EXPECT_EQ(r.drives[0].rom_sha256, r.drives_at_start[0].rom_sha256);
+}
+
+// The family of the definition's first row names the procedure for every
+// drive: a DVD-ROM drive of a second row goes through the DVD-RW checks, and
+// the listing says why that ends an update run, from the first failure on.
+TEST(LookOnlyListing, DriveOfAnotherFamilyIsJudgedByTheRunsProcedure) {
+  const emu::RunRecord r = test::RunJson(R"({"os":"winxp","args":["--list"],
+    "definition":[
+      {"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ",
+       "upg_type":1,"fw_size":"0x200000","model":"0x100B","rel_date":"0x20051201"},
+      {"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","revision":"1.07",
+       "enter_key":"QUORLEN QRR-814 ","ref_cpu":"CPU-A1","model":3,"fw_size":"0x20000"}],
+    "files":{"R5508771.119":{"dvdrw_part":{}}},
+    "drives":[{"at":"D:","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06"},
+              {"at":"E:","revision":"1.10"}]})");
+  EXPECT_NE(r.console.find("  Family      : DVD-ROM"), std::string::npos) << r.console;
+  EXPECT_EQ(VerdictOf(r.console, "D:"),
+            "refused, and an update run would end here: Failed to get a drive information.")
+      << r.console;
+  EXPECT_EQ(VerdictOf(r.console, "E:"), kWould);
+}
+
+// A missing firmware file is the refusal of every DVD-RW drive, and one that
+// would end an update run.
+TEST(LookOnlyListing, NoImageFileIsARefusalThatEndsTheRun) {
+  const emu::RunRecord r =
+      test::RunJson(R"({"os":"winxp","args":["--list"],"drives":[{"at":"D:","revision":"1.10"}]})");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(VerdictOf(r.console, "D:").rfind("refused, and an update run would end here: ", 0), 0u)
+      << r.console;
+  EXPECT_NE(r.console.find("(File Name : R5508771.119)"), std::string::npos) << r.console;
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(LookOnlyListing, NoDriveIsAListingOfNone) {
+  const emu::RunRecord r = test::RunJson(R"({"os":"dos","args":["/l"]})");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.console.find("0 drive(s) listed"), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("Available target is not found"), std::string::npos);
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* os;
+  const char* args;  // JSON array
+  const char* line;  // the line that names the argument
+};
+
+class UnknownArgument : public ::testing::TestWithParam<RefusalCase> {};
+
+// Nothing is started: no command reaches a drive, no box opens, the drive
+// keeps its firmware, and the exit status is neither 0 nor 1.
+TEST_P(UnknownArgument, IsRefusedBeforeAnyDriveIsTouched) {
+  const RefusalCase& c = GetParam();
+  const std::string at = std::string(c.os) == "dos"     ? "ide0"
+                         : std::string(c.os) == "linux" ? "/dev/sr0"
+                         : std::string(c.os) == "win98" ? "ha0:t1"
+                                                        : "D:";
+  const emu::RunRecord r =
+      test::RunJson(std::string(R"({"os":")") + c.os + R"(","args":)" + c.args +
+                    R"(,"aspi":{"adapters":["ESDI_506"]},"answers":[6,6],)"
+                    R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" +
+                    at + R"("}]})");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.console.find(c.line), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("usage: "), std::string::npos) << r.console;
+  EXPECT_TRUE(r.commands.empty());
+  EXPECT_TRUE(r.boxes.empty());
+  ASSERT_EQ(r.drives.size(), 1u);
+  EXPECT_EQ(r.drives[0].revision, "1.10");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEdition, UnknownArgument,
+    ::testing::Values(RefusalCase{"XpMisspelledList", "winxp", R"(["--lsit"])",
+                                  "kelvaro: unknown argument --lsit\r\n"},
+                      RefusalCase{"XpTraceWithoutFile", "winxp", R"(["--trace"])",
+                                  "kelvaro: --trace needs a file name\r\n"},
+                      RefusalCase{"Win98DosSwitch", "win98", R"(["--list","/L"])",
+                                  "kelvaro: unknown argument /L\r\n"},
+                      RefusalCase{"Linux", "linux", R"(["--yes","--lsit"])",
+                                  "kelvaro: unknown argument --lsit (see --help)\r\n"},
+                      RefusalCase{"Dos", "dos", R"(["/L","/Q"])",
+                                  "KELVARO: unknown argument /Q\r\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+
+// KELVARO.COM reads its words from the DOS command tail.
+TEST(DosCommandTail, SplitsAtBlanksAndStopsAtTheCarriageReturn) {
+  struct TailCase {
+    const char* tail;
+    bool list;
+    const char* unknown;
+  };
+  const TailCase cases[] = {
+      {"", false, ""},
+      {" /L\r", true, ""},
+      {"\t/l  --list", true, ""},
+      {" /L /X /Y\r", true, "/X"},
+      {" /L\r /X", true, ""},
+  };
+  for (const TailCase& c : cases) {
+    dos::DosOptions o;
+    std::string tail = c.tail;
+    tail.push_back('\0');
+    dos::ParseDosCommandLine(tail.data(), tail.size() - 1, o);
+    EXPECT_EQ(o.list, c.list) << c.tail;
+    EXPECT_STREQ(o.unknown, c.unknown) << c.tail;
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro
