@@ -5,6 +5,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
+#include "core/trace/command_trace.h"
 #include "core/trace/sha256.h"
 #include "core/version.h"
 #include "dos/pc_hardware.h"
@@ -35,6 +36,18 @@ void GiveUp() {
                 "\nThe command trace could not be written to %s; the run goes on without it.",
                 gPath);
   PrintText(text);
+}
+
+// `path` holds a file that is not empty and is not a command trace: a
+// firmware part, say, that a mistyped name would empty.
+bool HoldsSomethingElse(const char* path) {
+  const int file = gPc->FileOpen(path, false);
+  if (file < 0) return false;
+  char head[sizeof kTraceMark - 1] = {};
+  const long n = gPc->FileRead(file, head, sizeof head);
+  gPc->FileClose(file);
+  return n > 0 && (n != static_cast<long>(sizeof head) ||
+                   std::memcmp(head, kTraceMark, sizeof head) != 0);
 }
 
 void Flush() {
@@ -93,6 +106,15 @@ void OpenDosTrace(const DosOptions& options) {
   if (options.trace[0] == '\0') return;
   std::memcpy(gPath, options.trace, sizeof gPath);
   gPath[sizeof gPath - 1] = '\0';
+  if (HoldsSomethingElse(gPath)) {
+    char text[sizeof gPath + 96];
+    std::snprintf(text, sizeof text,
+                  "\nThe command trace was not written: %s holds something else; the run goes "
+                  "on without it.",
+                  gPath);
+    PrintText(text);
+    return;
+  }
   gFile = gPc->FileCreate(gPath);
   if (gFile < 0) {
     GiveUp();

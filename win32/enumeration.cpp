@@ -75,9 +75,9 @@ int EnumPassThrough() {
       continue;
     }
     if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
-    const bool has_info = SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
-                                          kProbeDriveInfoLength,
-                                          kProbeTimeoutSeconds) == CmdResult::kGood;
+    const bool has_info =
+        SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
+                        kProbeTimeoutSeconds) == CmdResult::kGood;
     if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
       const char place[3] = {letter, ':', '\0'};

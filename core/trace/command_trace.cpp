@@ -1,6 +1,7 @@
 #include "core/trace/command_trace.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
@@ -67,6 +68,16 @@ void GiveUp() {
   PrintText(text.c_str());
 }
 
+// `path` holds a file that is not empty and is not a command trace.
+bool HoldsSomethingElse(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char head[sizeof kTraceMark - 1] = {};
+  const std::size_t n = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return n != 0 && (n != sizeof head || std::memcmp(head, kTraceMark, sizeof head) != 0);
+}
+
 void WriteLine(const std::string& line) {
   if (gTraceFile == nullptr) return;
   if (std::fputs(line.c_str(), gTraceFile) < 0 || std::fputc('\n', gTraceFile) == EOF ||
@@ -94,6 +105,13 @@ const char* TraceStatusOf(CmdResult result) {
 void OpenTrace(const std::string& path, const char* edition) {
   gTraceIndex = 0;
   gTracePath = path;
+  gTraceFile = nullptr;
+  if (HoldsSomethingElse(path)) {
+    const std::string text = "\r\nThe command trace was not written: " + path +
+                             " holds something else; the run goes on without it.";
+    PrintText(text.c_str());
+    return;
+  }
   gTraceFile = std::fopen(path.c_str(), "wb");
   if (gTraceFile == nullptr) {
     GiveUp();

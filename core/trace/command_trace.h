@@ -13,6 +13,11 @@
 
 namespace kelvaro {
 
+// How every trace begins. A trace goes only where no file is, or over an
+// empty file or an earlier trace: never over a firmware part or anything
+// else a mistyped name could point at.
+inline constexpr char kTraceMark[] = "{\"kelvaro_trace\":1";
+
 // Data of at most this many bytes is written out as hex; longer data as its
 // SHA-256.
 inline constexpr std::uint32_t kTraceDataLimit = 256;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/trace/command_trace.h"
 #include "emu/replay/command_trace_file.h"
 #include "emu/replay/replay_state.h"
 #include "emu/report/byte_text.h"
@@ -186,6 +187,35 @@ TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
       1);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.drives[0].revision, "1.19");
+}
+
+// A mistyped name never empties a file that is not a trace (under DOS the
+// release's own part file, which the program sees in its directory), while
+// an earlier trace is written over as a rerun expects.
+TEST_P(CommandTrace, NeverEmptiesAFileThatIsNotATrace) {
+  const Edition& e = GetParam();
+  const bool dos = std::string(e.os) == "dos";
+  const fs::path other = TracePath(std::string(e.name) + "-notes.txt");
+  { std::ofstream(other, std::ios::binary) << "keep me"; }
+  const std::string target = dos ? "R5508771.119" : other.string();
+  const emu::RunRecord r = test::RunJson(Scenario(e, target));
+  EXPECT_EQ(test::Count(r.console, std::string(e.newline) +
+                                       "The command trace was not written: " + target +
+                                       " holds something else; the run goes on without it."),
+            1);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.drives[0].revision, "1.19");
+  if (dos) {
+    EXPECT_FALSE(fs::exists(target));  // nothing made on the host either
+    return;
+  }
+  std::ifstream kept(other, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+  const fs::path earlier = TracePath(std::string(e.name) + "-earlier.trace");
+  { std::ofstream(earlier, std::ios::binary) << kTraceMark << ",\"edition\":\"old\"}\n"; }
+  test::RunJson(Scenario(e, earlier.string()));
+  EXPECT_GT(fs::file_size(earlier), 1000u);  // this run's trace
 }
 
 // ASPI requests whose end is learnt late or never: the posted re-flash of a
