@@ -46,8 +46,8 @@ bool HoldsSomethingElse(const char* path) {
   char head[sizeof kTraceMark - 1] = {};
   const long n = gPc->FileRead(file, head, sizeof head);
   gPc->FileClose(file);
-  return n > 0 && (n != static_cast<long>(sizeof head) ||
-                   std::memcmp(head, kTraceMark, sizeof head) != 0);
+  return n > 0 &&
+         (n != static_cast<long>(sizeof head) || std::memcmp(head, kTraceMark, sizeof head) != 0);
 }
 
 void Flush() {
