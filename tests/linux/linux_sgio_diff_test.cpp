@@ -113,6 +113,20 @@ void Compare(const std::string& where, const Json& emu, const Json& real,
   if (emu != real) out.push_back(where + ": emu " + emu.dump() + ", real " + real.dump());
 }
 
+// Where two consoles part, with a little of each around it.
+std::string FirstDifference(const std::string& emu, const std::string& real) {
+  std::size_t at = 0;
+  while (at < emu.size() && at < real.size() && emu[at] == real[at]) ++at;
+  const std::size_t from = at >= 24 ? at - 24 : 0;
+  // A cut may fall inside a UTF-8 character: shown replaced, never thrown.
+  const auto shown = [from](const std::string& text) {
+    return Json(text.substr(from, 64)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(emu.size()) +
+         " (emu) and " + std::to_string(real.size()) + " (real): emu " + shown(emu) + ", real " +
+         shown(real);
+}
+
 // Every difference between kelvaro-emu's report and the real program's, the
 // drive commands first: a fault on the wire shows there before it shows in
 // anything the program says about it.
@@ -132,9 +146,10 @@ std::vector<std::string> Differences(const Json& emu, const LinuxRun& real) {
     }
   }
   Compare("exit_code", emu["exit_code"], real.report["exit_code"], out);
-  Compare("console", emu["console"], Json(Replaced(real.console, real.device_dir, "/dev")), out);
-  Compare("console_hex", emu["console_hex"],
-          Json(Hex(Replaced(real.console, real.device_dir, "/dev"))), out);
+  const std::string console = Replaced(real.console, real.device_dir, "/dev");
+  if (emu["console_hex"] != Hex(console)) {
+    out.push_back("console: " + FirstDifference(emu["console"].get<std::string>(), console));
+  }
   Compare("virtual_ms", emu["virtual_ms"], real.report["virtual_ms"], out);
   Compare("drives", emu["drives"], real.report["drives"], out);
   return out;
