@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emu/linux/raw_io_rule.h"
+
 namespace kelvaro::emu {
 
 using namespace linux_edition;
@@ -20,22 +22,6 @@ int NodeOf(const std::string& path) {
     return -1;
   }
   return std::stoi(path.substr(prefix));
-}
-
-// What the kernel lets through SG_IO without CAP_SYS_RAWIO on a node opened
-// for writing: the reading and harmless commands; WRITE BUFFER is not one.
-bool AllowedWithoutRawIo(std::uint8_t opcode) {
-  switch (opcode) {
-    case 0x00:  // TEST UNIT READY
-    case 0x03:  // REQUEST SENSE
-    case 0x12:  // INQUIRY
-    case 0x1B:  // START STOP UNIT
-    case 0x3C:  // READ BUFFER
-    case 0xA4:  // REPORT KEY
-      return true;
-    default:
-      return false;
-  }
 }
 
 DataDir DirOf(int direction) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "emu/drive_set.h"
+#include "emu/linux/raw_io_rule.h"
 #include "emu/report/report_json.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
@@ -36,22 +37,43 @@ using emu::DataDir;
 // came with it.
 constexpr unsigned char kCheckCondition = 0x02;
 constexpr unsigned short kDriverSense = 0x08;
+// The sg driver's word for a command the host gave up on once its time-out
+// had passed.
+constexpr unsigned short kDidTimeOut = 0x03;
+constexpr unsigned short kDriverTimeout = 0x06;
 
 // The drives of one process, from the scenario file.
 struct Bench {
   emu::Scenario scenario;
-  emu::VirtualClock clock;  // real milliseconds since the drives were set up
+  // Real milliseconds since the drives were set up; emulated time on a Linux PC.
+  emu::VirtualClock clock;
   emu::RunRecord record;
   std::unique_ptr<emu::DriveSet> drives;
   Clock::time_point started = Clock::now();
   std::FILE* log = nullptr;
   std::size_t logged = 0;
   bool ready = false;
+  bool linux_pc = false;
   bool final_state_written = false;
 };
 
 std::mutex gLock;
 Bench* gBench = nullptr;  // kept until the process ends
+
+// Set while this thread works on the drives: the C library calls the work
+// makes (the clock, files) then go to the C library itself, not back here.
+thread_local bool gInside = false;
+
+class Held {
+ public:
+  Held() : lock_(gLock) { gInside = true; }
+  ~Held() { gInside = false; }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+};
 
 void WriteLine(Bench& b, const Json& line) {
   if (b.log == nullptr) return;
@@ -74,6 +96,7 @@ Bench& TheBench() {
     }
     b.scenario = emu::LoadScenarioFile(scenario);
     b.drives = std::make_unique<emu::DriveSet>(b.scenario, b.clock, b.record);
+    b.linux_pc = b.scenario.os.is_linux;
     b.ready = true;
   } catch (const std::exception& e) {
     WriteLine(b, Json{{"error", std::string("scenario: ") + e.what()}});
@@ -83,6 +106,7 @@ Bench& TheBench() {
 }
 
 void CatchUp(Bench& b) {
+  if (b.linux_pc) return;  // emulated time moves only with the program
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - b.started);
   b.clock.AdvanceTo(static_cast<std::uint64_t>(elapsed.count()));
@@ -101,8 +125,49 @@ int Fail(int error) {
   return -1;
 }
 
+// How the Linux sg driver completes a command on a Linux PC, in emulated
+// time: a command that does not complete within its time-out is aborted and
+// comes back as a completed call with the host's time-out.
+int LinuxReply(Bench& b, const CommandReply& reply, DataDir dir, std::uint32_t length,
+               std::uint64_t start, sg_io_hdr_t& hdr) {
+  emu::CommandRecord& logged = b.drives->LastCommand();
+  hdr.status = 0;
+  hdr.masked_status = 0;
+  hdr.msg_status = 0;
+  hdr.sb_len_wr = 0;
+  hdr.host_status = 0;
+  hdr.driver_status = 0;
+  hdr.resid = 0;
+  hdr.info = 0;
+  if (reply.status == CommandReply::Status::kTimeout || reply.duration_ms > hdr.timeout) {
+    logged.status = "timeout";
+    logged.sense.reset();
+    LogNewCommands(b);
+    b.clock.AdvanceTo(start + hdr.timeout);
+    hdr.host_status = kDidTimeOut;
+    hdr.driver_status = kDriverTimeout;
+    hdr.duration = hdr.timeout;
+    hdr.info = SG_INFO_CHECK;
+    return 0;
+  }
+  LogNewCommands(b);
+  b.clock.AdvanceTo(start + reply.duration_ms);
+  hdr.duration = static_cast<unsigned>(reply.duration_ms);
+  if (dir == DataDir::kIn) hdr.resid = static_cast<int>(length - reply.transferred);
+  if (reply.status == CommandReply::Status::kCheckCondition) {
+    hdr.status = kCheckCondition;
+    hdr.masked_status = kCheckCondition >> 1;
+    hdr.driver_status = kDriverSense;
+    const std::size_t n = std::min<std::size_t>(hdr.mx_sb_len, reply.sense.size());
+    if (hdr.sbp != nullptr && n != 0) std::memcpy(hdr.sbp, reply.sense.data(), n);
+    hdr.sb_len_wr = static_cast<unsigned char>(hdr.sbp != nullptr ? n : 0);
+    hdr.info = SG_INFO_CHECK;
+  }
+  return 0;
+}
+
 // One command through the sg driver's request header, carried out by the
-// drive in real time.
+// drive in real time (on a Linux PC, in emulated time).
 int ScsiGeneric(Bench& b, emu::AttachedDrive& drive, sg_io_hdr_t& hdr) {
   if (hdr.interface_id != 'S') return Fail(ENOSYS);
   if (hdr.cmdp == nullptr || hdr.cmd_len == 0 || hdr.cmd_len > 16) return Fail(EINVAL);
@@ -122,11 +187,21 @@ int ScsiGeneric(Bench& b, emu::AttachedDrive& drive, sg_io_hdr_t& hdr) {
   const std::uint32_t length = dir == DataDir::kNone ? 0 : hdr.dxfer_len;
   if (length != 0 && hdr.dxferp == nullptr) return Fail(EFAULT);
 
+  // Without CAP_SYS_RAWIO the kernel refuses the command before the drive
+  // sees it.
+  if (b.linux_pc && !b.scenario.linux_pc.rawio && !emu::AllowedWithoutRawIo(hdr.cmdp[0])) {
+    return Fail(EPERM);
+  }
+
   CatchUp(b);
-  const CommandReply reply = b.drives->Execute(drive, "spti", hdr.cmdp, hdr.cmd_len, dir,
-                                               static_cast<std::uint8_t*>(hdr.dxferp), length);
+  const std::uint64_t start = b.clock.now();
+  const CommandReply reply =
+      b.drives->Execute(drive, b.linux_pc ? "sgio" : "spti", hdr.cmdp, hdr.cmd_len, dir,
+                        static_cast<std::uint8_t*>(hdr.dxferp), length);
   emu::CommandRecord& logged = b.drives->LastCommand();
   logged.timeout_ms = hdr.timeout;
+
+  if (b.linux_pc) return LinuxReply(b, reply, dir, length, start, hdr);
 
   if (reply.status == CommandReply::Status::kTimeout || reply.duration_ms > hdr.timeout) {
     // The drive does not answer in time. The Linux driver would report this
@@ -165,13 +240,78 @@ int ScsiGeneric(Bench& b, emu::AttachedDrive& drive, sg_io_hdr_t& hdr) {
   return 0;
 }
 
+// The drive of a device name: "D" .. "Z", or "srN".
+emu::AttachedDrive* DriveNamed(Bench& b, const std::string& device) {
+  if (device.size() == 1) return b.drives->AtLetter(device[0]);
+  if (device.size() > 2 && device.size() <= 4 && device.rfind("sr", 0) == 0 &&
+      device.find_first_not_of("0123456789", 2) == std::string::npos) {
+    return b.drives->AtSr(std::stoi(device.substr(2)));
+  }
+  return nullptr;
+}
+
+// The bench of a Linux scenario whose drives are set up, or null.
+Bench* LinuxBench() {
+  Bench& b = TheBench();
+  return b.ready && b.linux_pc ? &b : nullptr;
+}
+
 }  // namespace
 
-int DeviceIoctl(char letter, unsigned long request, void* argument) {
-  const std::lock_guard<std::mutex> hold(gLock);
+void SetUpDrives() {
+  const Held hold;
+  TheBench();
+}
+
+bool LinuxOpenError(const std::string& device, bool exclusive, int& error) {
+  if (gInside) return false;
+  const Held hold;
+  Bench* b = LinuxBench();
+  if (b == nullptr) return false;
+  const emu::AttachedDrive* drive = DriveNamed(*b, device);
+  error = 0;
+  if (drive == nullptr) {
+    error = ENXIO;
+  } else if (!b->scenario.linux_pc.node_access) {
+    error = EACCES;
+  } else if (exclusive && (drive->spec->busy || !drive->spec->mounted.empty())) {
+    error = EBUSY;
+  }
+  return true;
+}
+
+bool LinuxStdinIsTerminal(bool& terminal) {
+  if (gInside) return false;
+  const Held hold;
+  const Bench* b = LinuxBench();
+  if (b == nullptr) return false;
+  terminal = b->scenario.linux_pc.terminal;
+  return true;
+}
+
+bool LinuxClockMs(std::uint64_t& ms) {
+  if (gInside) return false;
+  const Held hold;
+  Bench* b = LinuxBench();
+  if (b == nullptr) return false;
+  ms = b->clock.Read();
+  return true;
+}
+
+bool LinuxSleepUs(std::uint64_t us) {
+  if (gInside) return false;
+  const Held hold;
+  Bench* b = LinuxBench();
+  if (b == nullptr) return false;
+  b->clock.AdvanceUs(us);
+  return true;
+}
+
+int DeviceIoctl(const std::string& device, unsigned long request, void* argument) {
+  const Held hold;
   Bench& b = TheBench();
   if (!b.ready) return Fail(ENXIO);
-  emu::AttachedDrive* drive = b.drives->AtLetter(letter);
+  emu::AttachedDrive* drive = DriveNamed(b, device);
   if (drive == nullptr) return Fail(ENXIO);
 
   switch (request) {
@@ -184,7 +324,7 @@ int DeviceIoctl(char letter, unsigned long request, void* argument) {
       if (drive->spec->ieee1394) return Fail(EINVAL);
       if (argument == nullptr) return Fail(EFAULT);
       // Host 0, channel 0, the target the emulated Windows reports, LUN 0.
-      const int target = (letter - 'D') % 2;
+      const int target = device.size() == 1 ? (device[0] - 'D') % 2 : 0;
       int* idlun = static_cast<int*>(argument);
       idlun[0] = target;
       idlun[1] = 0;
@@ -198,13 +338,14 @@ int DeviceIoctl(char letter, unsigned long request, void* argument) {
 }
 
 void WriteFinalState() {
-  const std::lock_guard<std::mutex> hold(gLock);
+  const Held hold;
   if (gBench == nullptr || !gBench->ready || gBench->final_state_written) return;
   Bench& b = *gBench;
   b.final_state_written = true;
   emu::RunRecord states;
   states.drives = b.drives->States();
   WriteLine(b, Json{{"drives", Json::parse(emu::ReportJson(states))["drives"]}});
+  if (b.linux_pc) WriteLine(b, Json{{"virtual_ms", b.clock.now()}});
 }
 
 }  // namespace kelvaro::sgio

@@ -1,0 +1,296 @@
+// The real Linux program (`kelvaro`, with libkelvaro-sgio-linux.so
+// preloaded) against kelvaro-emu's emulated Linux on the same scenarios: the
+// Windows NT rows of the Wine tests moved to Linux (drive letters D:, E:, ...
+// become /dev/sr0, sr1, ...; code page 932 becomes a Japanese locale), and
+// the Linux PC's own cases (no right to send vendor commands, a mounted or
+// held drive, a node the user may not open, no terminal). Both runs must end
+// with the same commands on the wire (CDB, direction, length, time-out,
+// status, sense, data, emulated time), console bytes, exit code, emulated
+// time and final firmware. The real program names its private device folder
+// where kelvaro-emu's program says /dev; that alone is mapped back before the
+// consoles are compared.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/linux/runner/linux_runner.h"
+
+namespace kelvaro::linux_run {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A folder of the running test's own: CTest runs the tests side by side.
+fs::path WorkDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const fs::path dir = fs::path(KELVARO_LINUX_WORK) / name;
+  // The last run of each test is kept for a look; older ones go.
+  static std::string emptied;
+  if (emptied != name) {
+    fs::remove_all(dir);
+    emptied = name;
+  }
+  fs::create_directories(dir);
+  return dir;
+}
+
+// An NT row's scenario on the Linux PC: the same drives, files, faults and
+// answers, with drive letter X: at /dev/sr(X - 'D').
+fs::path LinuxScenarioOf(const std::string& nt_name) {
+  std::ifstream in(std::string(KELVARO_NT_SCENARIOS) + "/" + nt_name);
+  Json scenario = Json::parse(in);
+  scenario["os"] = "linux";
+  if (scenario.value("codepage", 437) == 932) scenario["linux"] = {{"locale", "ja_JP.UTF-8"}};
+  scenario.erase("codepage");
+  for (Json& drive : scenario["drives"]) {
+    const std::string letter = drive["at"];
+    drive["at"] = "/dev/sr" + std::to_string(letter[0] - 'D');
+  }
+  const fs::path path = WorkDir() / ("linux-" + nt_name);
+  std::ofstream(path) << scenario.dump(2) << "\n";
+  return path;
+}
+
+Json EmuReport(const fs::path& scenario) {
+  const fs::path report = WorkDir() / (scenario.stem().string() + ".emu.json");
+  const std::string command = std::string(KELVARO_EMU_PATH) + " " + Quoted(scenario.string()) +
+                              " --report " + Quoted(report.string()) + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    throw std::runtime_error("kelvaro-emu failed on " + scenario.string());
+  }
+  std::ifstream in(report);
+  return Json::parse(in);
+}
+
+LinuxTools Tools() {
+  return {KELVARO_LINUX_PROGRAM, KELVARO_LINUX_DEFINED_PROGRAM, KELVARO_SGIO_LINUX_LIBRARY};
+}
+
+void Compare(const std::string& where, const Json& emu, const Json& real,
+             std::vector<std::string>& out) {
+  if (emu != real) out.push_back(where + ": emu " + emu.dump() + ", real " + real.dump());
+}
+
+// Where two consoles part, with a little of each around it.
+std::string FirstDifference(const std::string& emu, const std::string& real) {
+  std::size_t at = 0;
+  while (at < emu.size() && at < real.size() && emu[at] == real[at]) ++at;
+  const std::size_t from = at >= 24 ? at - 24 : 0;
+  // A cut may fall inside a UTF-8 character: shown replaced, never thrown.
+  const auto shown = [from](const std::string& text) {
+    return Json(text.substr(from, 64)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(emu.size()) +
+         " (emu) and " + std::to_string(real.size()) + " (real): emu " + shown(emu) + ", real " +
+         shown(real);
+}
+
+// Every difference between kelvaro-emu's report and the real program's, the
+// drive commands first: a fault on the wire shows there before it shows in
+// anything the program says about it.
+std::vector<std::string> Differences(const Json& emu, const LinuxRun& real) {
+  std::vector<std::string> out;
+  const Json& a = emu["commands"];
+  const Json& b = real.report["commands"];
+  if (a.size() != b.size()) {
+    out.push_back("commands: emu sent " + std::to_string(a.size()) + ", real " +
+                  std::to_string(b.size()));
+  }
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (const char* field : {"at", "transport", "cdb", "dir", "length", "timeout_ms", "status",
+                              "sense", "data_hex", "at_ms"}) {
+      Compare("commands[" + std::to_string(i) + "]." + field, a[i].value(field, Json()),
+              b[i].value(field, Json()), out);
+    }
+  }
+  Compare("exit_code", emu["exit_code"], real.report["exit_code"], out);
+  const std::string console = Replaced(real.console, real.device_dir, "/dev");
+  if (emu["console_hex"] != Hex(console)) {
+    out.push_back("console: " + FirstDifference(emu["console"].get<std::string>(), console));
+  }
+  Compare("virtual_ms", emu["virtual_ms"], real.report["virtual_ms"], out);
+  Compare("drives", emu["drives"], real.report["drives"], out);
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+struct Row {
+  const char* name;
+  const char* nt_scenario;     // an NT row of the Wine tests, moved to Linux
+  const char* linux_scenario;  // or a Linux scenario of tests/linux/scenarios
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.name;
+}
+
+fs::path ScenarioOf(const Row& row) {
+  if (row.nt_scenario != nullptr) return LinuxScenarioOf(row.nt_scenario);
+  return fs::path(KELVARO_LINUX_SCENARIOS) / row.linux_scenario;
+}
+
+class LinuxSgioRowTest : public testing::TestWithParam<Row> {};
+
+TEST_P(LinuxSgioRowTest, RealProgramMatchesKelvaroEmu) {
+  const fs::path scenario = ScenarioOf(GetParam());
+  const Json emu = EmuReport(scenario);
+  const LinuxRun real = RunLinuxProgram(Tools(), scenario.string(), WorkDir().string());
+
+  for (const Json& command : emu["commands"]) ASSERT_EQ(command["transport"], "sgio");
+  const std::vector<std::string> differences = Differences(emu, real);
+  EXPECT_TRUE(differences.empty())
+      << "the real kelvaro differs from kelvaro-emu on " << scenario.filename() << ":\n"
+      << Joined(differences);
+}
+
+// The NT rows that mean something on Linux. Left out: the IEEE 1394 drive
+// and the Intel accelerator's key (Windows alone asks for them) and Vista
+// (on Linux the same run as XP's).
+INSTANTIATE_TEST_SUITE_P(
+    NtRows, LinuxSgioRowTest,
+    testing::Values(Row{"dvdrw_update", "nt-dvdrw-update-winxp.json", nullptr},
+                    Row{"dvdrw_update_japanese", "nt-dvdrw-update-winxp-932.json", nullptr},
+                    Row{"two_drives", "nt-two-drives-winxp.json", nullptr},
+                    Row{"check_condition", "nt-check-condition-winxp.json", nullptr},
+                    Row{"timeout", "nt-timeout-winxp.json", nullptr},
+                    Row{"dvdrom_update", "nt-dvdrom-update-winxp.json", nullptr},
+                    Row{"dvdrom_failed_block", "nt-dvdrom-failed-block-winxp.json", nullptr},
+                    Row{"declined", "nt-declined-winxp.json", nullptr}),
+    [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LinuxPc, LinuxSgioRowTest,
+    testing::Values(Row{"no_rawio", nullptr, "linux-no-rawio.json"},
+                    Row{"mounted_and_busy", nullptr, "linux-mounted-busy.json"},
+                    Row{"no_node_access", nullptr, "linux-no-node-access.json"},
+                    Row{"unattended_yes", nullptr, "linux-unattended-yes.json"},
+                    Row{"no_terminal", nullptr, "linux-no-terminal.json"}),
+    [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+// The release's update of a QRX-B10 reaches the drive whole through the real
+// program's SG_IO: the drive ends on 1.19 after the same commands as
+// kelvaro-emu's run of the NT scenario sends on Windows XP.
+TEST(LinuxSgio, UpdatesQrxB10WithTheCommandsOfTheNtRun) {
+  const Json nt = EmuReport(fs::path(KELVARO_NT_SCENARIOS) / "nt-dvdrw-update-winxp.json");
+  const LinuxRun real = RunLinuxProgram(
+      Tools(), LinuxScenarioOf("nt-dvdrw-update-winxp.json").string(), WorkDir().string());
+  ASSERT_EQ(real.report["exit_code"], 0) << real.console;
+  ASSERT_EQ(real.report["drives"][0]["revision"], "1.19");
+  ASSERT_EQ(real.report["drives"][0]["mode"], "normal");
+  const Json& a = nt["commands"];
+  const Json& b = real.report["commands"];
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (const char* field :
+         {"cdb", "dir", "length", "timeout_ms", "status", "sense", "data_hex"}) {
+      EXPECT_EQ(a[i].value(field, Json()), b[i].value(field, Json()))
+          << "command " << i << " " << field;
+    }
+  }
+}
+
+// Without the right to send vendor commands: one clear line naming the node,
+// no WRITE BUFFER reached the drive, and its firmware is what it was.
+TEST(LinuxSgio, RefusesClearlyWithoutTheRightToSendVendorCommands) {
+  const fs::path scenario = fs::path(KELVARO_LINUX_SCENARIOS) / "linux-no-rawio.json";
+  const LinuxRun real = RunLinuxProgram(Tools(), scenario.string(), WorkDir().string());
+  const std::string console = Replaced(real.console, real.device_dir, "/dev");
+  EXPECT_NE(console.find("\r\n/dev/sr0: the kernel refused a vendor command; sending the firmware "
+                         "needs root or the CAP_SYS_RAWIO capability. The drive was not changed "
+                         "by it."),
+            std::string::npos)
+      << console;
+  EXPECT_NE(real.report["exit_code"], 0);
+  for (const Json& command : real.report["commands"]) {
+    EXPECT_NE(command["cdb"].get<std::string>().substr(0, 2), "3b") << command.dump();
+  }
+  // The same drive when the person declines: untouched.
+  std::ifstream in(scenario);
+  Json declined = Json::parse(in);
+  declined["answers"] = {7};
+  const fs::path declined_path = WorkDir() / "linux-no-rawio-declined.json";
+  std::ofstream(declined_path) << declined.dump();
+  const Json untouched = EmuReport(declined_path);
+  EXPECT_EQ(real.report["drives"], untouched["drives"]);
+}
+
+// The runner as a command: the console bytes on standard output and the
+// program's exit code; exit 3 with one line on standard error for a scenario
+// it cannot set up.
+TEST(LinuxSgio, RunnerCommandLine) {
+  const fs::path out = WorkDir() / "cli-stdout.bin";
+  const fs::path err = WorkDir() / "cli-stderr.txt";
+  const fs::path report = WorkDir() / "cli-report.json";
+  const auto run = [&](const std::string& scenario) {
+    const std::string command = std::string(KELVARO_RUNNER_PATH) + " " + Quoted(scenario) +
+                                " --report " + Quoted(report.string()) + " >" +
+                                Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  ASSERT_EQ(run(std::string(KELVARO_LINUX_SCENARIOS) + "/linux-no-rawio.json"), 1) << ReadAll(err);
+  std::ifstream in(report);
+  const Json written = Json::parse(in);
+  EXPECT_EQ(written["exit_code"], 1);
+  EXPECT_EQ(written["console_hex"], Hex(ReadAll(out)));
+  EXPECT_TRUE(written["not_given"].contains("answers_exhausted"));
+  EXPECT_FALSE(written.contains("answers_exhausted"));
+
+  EXPECT_EQ(run(std::string(KELVARO_NT_SCENARIOS) + "/nt-declined-winxp.json"), 3);
+  EXPECT_EQ(ReadAll(err),
+            "kelvaro-linux: the Linux program runs on \"os\": \"linux\" scenarios only, not "
+            "\"winxp\"\n");
+  EXPECT_EQ(ReadAll(out), "");
+}
+
+}  // namespace
+}  // namespace kelvaro::linux_run

@@ -1,0 +1,53 @@
+// Runs the real Linux program (`kelvaro`) on the PC a kelvaro-emu scenario
+// with "os": "linux" describes, and writes what happened in kelvaro-emu's
+// report form.
+//
+// The run gets a private folder of its own: the scenario's files in the
+// program's current directory, and one empty file per drive in a device
+// folder (dev/sr0 ... for the scenario's /dev/sr0 ...) that the program is
+// pointed at with --devices. The preloaded libkelvaro-sgio-linux.so makes
+// those files the drives' SCSI CD-ROM nodes and answers the program's SG_IO
+// from kelvaro-emu's drive models, in emulated time; it also gives the
+// program the scenario's mount table, rights, terminal and clock. No run
+// looks at the host's /dev. The person at the terminal types the scenario's
+// answers (6 "y", 7 "n", 1 "ok", 2 "cancel"), one line each, and then ends
+// the input, as in kelvaro-emu's emulated Linux; LANG is the scenario's
+// locale.
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro::linux_run {
+
+// What a run needs from the build.
+struct LinuxTools {
+  std::string program;          // kelvaro
+  std::string defined_program;  // kelvaro-defined, for scenarios with a definition
+  std::string sgio_library;     // libkelvaro-sgio-linux.so
+};
+
+struct LinuxRun {
+  nlohmann::ordered_json report;  // kelvaro-emu's report form
+  std::string console;            // the program's standard output
+  std::string device_dir;         // the folder the program found its drives in
+};
+
+// A scenario this runner cannot set up, or a run that could not be made.
+class LinuxRunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Fields of kelvaro-emu's report that a run of the real program does not
+// give, and why.
+const std::map<std::string, std::string>& FieldsNotGiven();
+
+// Runs the scenario file at `scenario_path` in a new folder under
+// `work_root` (kept, for a look after the run). Throws LinuxRunError.
+LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_path,
+                         const std::string& work_root, int time_limit_s = 120);
+
+}  // namespace kelvaro::linux_run
