@@ -71,6 +71,7 @@ struct RunRecord {
   std::vector<DriveRecord> drives_at_start;  // the same drives at power-on
   std::vector<McnRecord> media_change_controls;
   bool answers_exhausted = false;
+  std::size_t terminal_answers = 0;  // answers the program read on its terminal (Linux)
   std::optional<std::string> aborted;
   // What the program still held when it ended: handles (files, devices,
   // events, the loaded ASPI library), global memory blocks, registry keys.

@@ -109,7 +109,8 @@ std::vector<std::string> RunSummary(const Scenario& scenario, const RunRecord& r
 }
 
 std::vector<std::string> RunWarnings(const Scenario& scenario, const RunRecord& record) {
-  std::size_t questions = 0;
+  // Questions come as boxes, or on the Linux program's terminal.
+  std::size_t questions = record.terminal_answers;
   for (const BoxRecord& box : record.boxes) {
     const unsigned buttons = box.flags & 0x0F;
     if (buttons == 0x01 || buttons == 0x04) ++questions;

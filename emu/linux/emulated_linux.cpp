@@ -61,6 +61,7 @@ bool EmulatedLinux::ReadTerminalLine(std::string& line) {
     record_.answers_exhausted = true;
     return false;  // the person typed Ctrl-D
   }
+  ++record_.terminal_answers;
   switch (scenario_.answers[next_answer_++]) {
     case 6:
       line = "y";

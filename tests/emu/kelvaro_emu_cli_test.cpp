@@ -140,10 +140,17 @@ TEST(KelvaroEmu, WarnsAboutSlipsWithoutChangingTheExitStatus) {
     EXPECT_EQ(r.status, c.status) << c.json;
     EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.json << "\n" << r.err;
   }
-  // A drive the system does see gets no warning.
+  // Neither does a drive the system sees, nor an answer the Linux program
+  // read on its terminal.
   const Result seen =
       RunEmu(WriteScenario("seen.json", R"({"drives":[{"at":"D:","kind":"other"}]})"));
   EXPECT_EQ(seen.err.find("warning"), std::string::npos) << seen.err;
+  const Result asked = RunEmu(WriteScenario(
+      "asked.json",
+      R"({"os":"linux","answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},)"
+      R"("drives":[{"at":"/dev/sr0"}]})"));
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(asked.err.find("never used"), std::string::npos) << asked.err;
 }
 
 TEST(KelvaroEmu, JapaneseConsoleAsUtf8OnRequestWhileTheReportKeepsTheBytes) {
