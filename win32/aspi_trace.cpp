@@ -12,7 +12,6 @@ namespace kelvaro::win32 {
 namespace {
 
 constexpr std::uint8_t kCheckCondition = 0x02;
-constexpr int kSenseLength = 18;
 
 // The request whose line is still to be written. Its command is copied when
 // it is sent: the block may be refilled before a posted request's end is
@@ -82,7 +81,7 @@ void AspiTraceEnded(const char* status) {
   t.status = status != nullptr ? status : StatusOfBlock();
   if (std::strcmp(t.status, "check-condition") == 0) {
     t.sense = gSrb->SenseArea;
-    t.sense_length = std::min<int>(gSrb->SRB_SenseLen, kSenseLength);
+    t.sense_length = std::min<int>(gSrb->SRB_SenseLen, static_cast<int>(kAspiSenseLength));
   }
   // A request turned down at once never reached a drive: no time of its
   // own, and no data.

@@ -17,7 +17,6 @@
 namespace kelvaro::win32 {
 namespace {
 
-constexpr std::uint8_t kSenseLength = 18;
 constexpr Dword kPollPauseMs = 500;
 // After an abort the manager hands the block back within this long, or the
 // block is given up for the rest of the run.
@@ -77,7 +76,7 @@ bool RejectedAtOnce(Dword sent) {
 // The outcome of a finished block.
 CmdResult Completion(const TagCmdIrp& irp) {
   if (gSrb->SRB_Status == kSsComp) return CmdResult::kGood;
-  std::memcpy(gSns, gSrb->SenseArea, kSenseLength);
+  std::memcpy(gSns, gSrb->SenseArea, kAspiSenseLength);
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
@@ -93,7 +92,7 @@ void FillBlock(const TagCmdIrp& irp) {
   gSrb->SRB_Lun = 0;
   gSrb->SRB_BufLen = irp.XferLen;
   gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(irp.pXferBuf);
-  gSrb->SRB_SenseLen = kSenseLength;
+  gSrb->SRB_SenseLen = kAspiSenseLength;
   gSrb->SRB_CDBLen = static_cast<std::uint8_t>(irp.CdbLen);
   std::memcpy(gSrb->CDBByte, irp.Cdb, sizeof gSrb->CDBByte);
 }

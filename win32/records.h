@@ -109,6 +109,9 @@ struct SrbHaInquiry {
 static_assert(sizeof(SrbHaInquiry) == 60);
 static_assert(offsetof(SrbHaInquiry, HA_Identifier) == 26);
 
+// The sense bytes the program asks the ASPI manager for with each request.
+inline constexpr std::uint8_t kAspiSenseLength = 18;
+
 struct SrbExecScsiCmd {
   std::uint8_t SRB_Cmd;
   std::uint8_t SRB_Status;

@@ -146,9 +146,8 @@ TEST(KelvaroEmu, WarnsAboutSlipsWithoutChangingTheExitStatus) {
       RunEmu(WriteScenario("seen.json", R"({"drives":[{"at":"D:","kind":"other"}]})"));
   EXPECT_EQ(seen.err.find("warning"), std::string::npos) << seen.err;
   const Result asked = RunEmu(WriteScenario(
-      "asked.json",
-      R"({"os":"linux","answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},)"
-      R"("drives":[{"at":"/dev/sr0"}]})"));
+      "asked.json", R"({"os":"linux","answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},)"
+                    R"("drives":[{"at":"/dev/sr0"}]})"));
   EXPECT_EQ(asked.status, 0) << asked.err;
   EXPECT_EQ(asked.err.find("never used"), std::string::npos) << asked.err;
 }
