@@ -145,7 +145,7 @@ void DosTraceCommand(const TagCmdIrp& irp, int dir, const char* status, std::uin
   Put("\",\"length\":");
   PutNumber(irp.XferLen);
   Put(",\"timeout_ms\":");
-  PutNumber(gTimeout);
+  PutNumber(irp.TimeOut);
   Put(",\"status\":\"");
   Put(status);
   // The drive's sense is asked for by a REQUEST SENSE of its own, which has

@@ -344,15 +344,8 @@ void ListDrive(int index) {
 
 int RunListing() {
   gLookOnly = 1;
-  gAllAuto = 1;
-  gNoWait = 0;
-  gAutoIns = 0;
   gUnlisted = 0;
-
-  PrintBanner();
-  gCodePage = gAccess->GetOemCodePage();
-  SetDefData();
-  if (InitCmdApi() == kInitEndsRun) return 1;
+  if (!StartRun()) return 1;
 
   int found = EnumDevice();
   if (found > kListedDrives) found = kListedDrives;

@@ -53,8 +53,7 @@ int UpdateCurrentDrive() {
   }
 }
 
-}  // namespace
-
+// The banner line, printed before the language is chosen.
 void PrintBanner() {
   char banner[32];
   std::snprintf(banner, sizeof banner, "\n/// Kelvaro Ver%1d.%02d%c\n", kVersionMajor,
@@ -62,7 +61,9 @@ void PrintBanner() {
   PrintText(banner);
 }
 
-int RunUpdate() {
+}  // namespace
+
+bool StartRun() {
   gAllAuto = 1;
   gNoWait = 0;
   gAutoIns = 0;
@@ -70,8 +71,12 @@ int RunUpdate() {
   PrintBanner();
   gCodePage = gAccess->GetOemCodePage();
   SetDefData();
+  return InitCmdApi() != kInitEndsRun;
+}
+
+int RunUpdate() {
   // A transport that did not start finds no drive below.
-  if (InitCmdApi() == kInitEndsRun) return 1;
+  if (!StartRun()) return 1;
 
   if (EnumDevice() == 0) {
     ShowMsgId(kMsgNoTarget, kStyleInfo);

@@ -13,7 +13,9 @@ int RunUpdate();
 // The run refuses the release on Windows 95/98/Me before the first drive.
 bool RefusedOnWin9x();
 
-// The banner line, printed before the language is chosen.
-void PrintBanner();
+// The start of every run, the update's and the listing's: the banner, the
+// language, the definition and the access layer. False when the access
+// layer could not start (it has said why).
+bool StartRun();
 
 }  // namespace kelvaro

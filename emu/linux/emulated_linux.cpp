@@ -51,6 +51,19 @@ const char* EmulatedLinux::GetEnv(const char* name) {
   return nullptr;
 }
 
+const char* TypedAnswer(int answer) {
+  switch (answer) {
+    case 6:
+      return "y";
+    case 7:
+      return "n";
+    case 1:
+      return "ok";
+    default:
+      return "cancel";
+  }
+}
+
 bool EmulatedLinux::StdinIsTerminal() {
   return scenario_.linux_pc.terminal;
 }
@@ -62,20 +75,7 @@ bool EmulatedLinux::ReadTerminalLine(std::string& line) {
     return false;  // the person typed Ctrl-D
   }
   ++record_.terminal_answers;
-  switch (scenario_.answers[next_answer_++]) {
-    case 6:
-      line = "y";
-      break;
-    case 7:
-      line = "n";
-      break;
-    case 1:
-      line = "ok";
-      break;
-    default:
-      line = "cancel";
-      break;
-  }
+  line = TypedAnswer(scenario_.answers[next_answer_++]);
   return true;
 }
 

@@ -18,6 +18,10 @@
 
 namespace kelvaro::emu {
 
+// The line a person types on the terminal for a scenario's answer (6 Yes,
+// 7 No, 1 OK, else Cancel), without its line end.
+const char* TypedAnswer(int answer);
+
 class EmulatedLinux final : public linux_edition::LinuxApi {
  public:
   EmulatedLinux(const Scenario& scenario, VirtualClock& clock, RunRecord& record, DriveSet& drives);

@@ -17,9 +17,11 @@ namespace {
 using test::CdbHex;
 using test::Count;
 using test::DvdrwPart;
+using test::Has;
 using test::Json;
 using test::RunJson;
 using test::ScenarioBuilder;
+using test::With;
 
 // A DOS PC with the normal part `part` beside the program and `drives`.
 std::string WithPart(const std::vector<Json>& drives, const Json& part = DvdrwPart()) {
@@ -27,18 +29,6 @@ std::string WithPart(const std::vector<Json>& drives, const Json& part = DvdrwPa
   scenario.File("R5508771.119", part);
   for (const Json& drive : drives) scenario.Drive(drive);
   return scenario.Text();
-}
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
-}
-
-std::vector<const emu::CommandRecord*> With(const emu::RunRecord& r, const std::string& prefix) {
-  std::vector<const emu::CommandRecord*> out;
-  for (const auto& c : r.commands) {
-    if (CdbHex(c).rfind(prefix, 0) == 0) out.push_back(&c);
-  }
-  return out;
 }
 
 void ExpectTimerRestored(const emu::RunRecord& r) {

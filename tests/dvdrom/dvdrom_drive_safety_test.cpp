@@ -15,13 +15,10 @@ namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::Has;
 using test::Json;
 using test::RunJson;
 using test::ScenarioBuilder;
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
-}
 
 const emu::CommandRecord* First(const emu::RunRecord& r, const std::string& prefix) {
   for (const auto& c : r.commands) {

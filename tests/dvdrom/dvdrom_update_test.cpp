@@ -16,9 +16,11 @@ namespace {
 
 using test::CdbHex;
 using test::Count;
+using test::Has;
 using test::Json;
 using test::RunJson;
 using test::ScenarioBuilder;
+using test::With;
 
 // "CPU-A1" and the zero bytes that fill the 16-byte CPU field behind it.
 const std::string kCpuField = std::string("CPU-A1") + std::string(10, '\0');
@@ -68,18 +70,6 @@ std::string Scenario(const std::string& os, const Json& drive, const Json& files
   scenario.DefinitionRow(definition);
   for (const auto& [name, content] : files.items()) scenario.File(name, content);
   return scenario.Drive(drive).Text();
-}
-
-std::vector<const emu::CommandRecord*> With(const emu::RunRecord& r, const std::string& prefix) {
-  std::vector<const emu::CommandRecord*> out;
-  for (const auto& c : r.commands) {
-    if (CdbHex(c).rfind(prefix, 0) == 0) out.push_back(&c);
-  }
-  return out;
-}
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
 }
 
 std::string Sha(const std::string& json, const std::string& file) {

@@ -24,16 +24,13 @@ using test::CdbsAt;
 using test::Count;
 using test::DvdrwPart;
 using test::FirstDriveAt;
+using test::Has;
 using test::Json;
 using test::ScenarioBuilder;
 using test::ToCp932;
 
 constexpr char kNormalFile[] = "R5508771.119";
 constexpr char kKernelFile[] = "R5508770.119";
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
-}
 
 int CountPrefix(const emu::RunRecord& r, const std::string& prefix) {
   int n = 0;

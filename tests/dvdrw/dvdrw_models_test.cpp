@@ -18,6 +18,7 @@ namespace {
 using test::CdbHex;
 using test::Count;
 using test::DvdrwPart;
+using test::Has;
 using test::Json;
 using test::RunJson;
 using test::ScenarioBuilder;
@@ -83,10 +84,6 @@ std::vector<std::string> CdbsWith(const emu::RunRecord& r, const std::string& pr
     if (CdbHex(c).rfind(prefix, 0) == 0) out.push_back(CdbHex(c));
   }
   return out;
-}
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
 }
 
 TEST(DvdrwKernelPart, IsSentBeforeTheNormalPartAndReplacesTheKernel) {

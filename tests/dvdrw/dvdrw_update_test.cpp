@@ -17,6 +17,7 @@ namespace {
 using test::CdbsAt;
 using test::Count;
 using test::DvdrwPart;
+using test::Has;
 using test::Json;
 using test::RunJson;
 using test::ScenarioBuilder;
@@ -56,10 +57,6 @@ int Writes(const emu::RunRecord& r) {
   int n = 0;
   for (const auto& c : r.commands) n += c.cdb[0] == 0x3B && c.status == "good" ? 1 : 0;
   return n;
-}
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
 }
 
 TEST(DvdrwUpdate, TheReleaseUpdatesTheQrxB10) {

@@ -18,6 +18,7 @@ namespace kelvaro {
 namespace {
 
 using test::Count;
+using test::Has;
 using test::RunJson;
 
 constexpr char kPart[] = R"("R5508771.119":{"dvdrw_part":{}})";
@@ -40,10 +41,6 @@ int WriteBuffers(const emu::RunRecord& r) {
   int n = 0;
   for (const auto& c : r.commands) n += c.cdb[0] == 0x3B ? 1 : 0;
   return n;
-}
-
-bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
 }
 
 // The NT console as the Linux edition writes it: each question's text and

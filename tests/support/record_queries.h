@@ -22,6 +22,21 @@ inline std::vector<std::string> CdbsAt(const emu::RunRecord& r, const std::strin
   return out;
 }
 
+// The commands whose CDB begins with `prefix` (hex), in order.
+inline std::vector<const emu::CommandRecord*> With(const emu::RunRecord& r,
+                                                   const std::string& prefix) {
+  std::vector<const emu::CommandRecord*> out;
+  for (const auto& c : r.commands) {
+    if (CdbHex(c).rfind(prefix, 0) == 0) out.push_back(&c);
+  }
+  return out;
+}
+
+// The console holds `text`.
+inline bool Has(const emu::RunRecord& r, const std::string& text) {
+  return r.console.find(text) != std::string::npos;
+}
+
 inline int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (std::size_t pos = text.find(part); pos != std::string::npos;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "emu/linux/emulated_linux.h"
 #include "emu/report/report_json.h"
 #include "emu/report/text_decoding.h"
 #include "emu/run_record.h"
@@ -42,20 +43,6 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw LinuxRunError("cannot write " + path.string());
-}
-
-// A line as the person types it for a question's answer.
-std::string Typed(int answer) {
-  switch (answer) {
-    case 6:
-      return "y\n";
-    case 7:
-      return "n\n";
-    case 1:
-      return "ok\n";
-    default:
-      return "cancel\n";
-  }
 }
 
 // A mount table field, escaped as the kernel writes it.
@@ -201,7 +188,7 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   }
   WriteAll(run_dir / "mounts", mounts);
   std::string typed;
-  for (int answer : scenario.answers) typed += Typed(answer);
+  for (int answer : scenario.answers) typed += std::string(emu::TypedAnswer(answer)) + "\n";
   WriteAll(run_dir / "stdin.txt", typed);
 
   std::map<std::string, std::string> env = {

@@ -125,6 +125,18 @@ int Fail(int error) {
   return -1;
 }
 
+// The request header of a command the drive ended with CHECK CONDITION: the
+// status, and as much of its sense as the caller has room for.
+void PutCheckCondition(const CommandReply& reply, sg_io_hdr_t& hdr) {
+  hdr.status = kCheckCondition;
+  hdr.masked_status = kCheckCondition >> 1;
+  hdr.driver_status = kDriverSense;
+  const std::size_t n = std::min<std::size_t>(hdr.mx_sb_len, reply.sense.size());
+  if (hdr.sbp != nullptr && n != 0) std::memcpy(hdr.sbp, reply.sense.data(), n);
+  hdr.sb_len_wr = static_cast<unsigned char>(hdr.sbp != nullptr ? n : 0);
+  hdr.info = SG_INFO_CHECK;
+}
+
 // How the Linux sg driver completes a command on a Linux PC, in emulated
 // time: a command that does not complete within its time-out is aborted and
 // comes back as a completed call with the host's time-out.
@@ -155,13 +167,7 @@ int LinuxReply(Bench& b, const CommandReply& reply, DataDir dir, std::uint32_t l
   hdr.duration = static_cast<unsigned>(reply.duration_ms);
   if (dir == DataDir::kIn) hdr.resid = static_cast<int>(length - reply.transferred);
   if (reply.status == CommandReply::Status::kCheckCondition) {
-    hdr.status = kCheckCondition;
-    hdr.masked_status = kCheckCondition >> 1;
-    hdr.driver_status = kDriverSense;
-    const std::size_t n = std::min<std::size_t>(hdr.mx_sb_len, reply.sense.size());
-    if (hdr.sbp != nullptr && n != 0) std::memcpy(hdr.sbp, reply.sense.data(), n);
-    hdr.sb_len_wr = static_cast<unsigned char>(hdr.sbp != nullptr ? n : 0);
-    hdr.info = SG_INFO_CHECK;
+    PutCheckCondition(reply, hdr);
   }
   return 0;
 }
@@ -224,13 +230,7 @@ int ScsiGeneric(Bench& b, emu::AttachedDrive& drive, sg_io_hdr_t& hdr) {
   hdr.duration = static_cast<unsigned>(reply.duration_ms);
   hdr.info = 0;
   if (reply.status == CommandReply::Status::kCheckCondition) {
-    hdr.status = kCheckCondition;
-    hdr.masked_status = kCheckCondition >> 1;
-    hdr.driver_status = kDriverSense;
-    const std::size_t n = std::min<std::size_t>(hdr.mx_sb_len, reply.sense.size());
-    if (hdr.sbp != nullptr && n != 0) std::memcpy(hdr.sbp, reply.sense.data(), n);
-    hdr.sb_len_wr = static_cast<unsigned char>(hdr.sbp != nullptr ? n : 0);
-    hdr.info = SG_INFO_CHECK;
+    PutCheckCondition(reply, hdr);
   } else {
     hdr.status = 0;
     hdr.masked_status = 0;
