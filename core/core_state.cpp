@@ -9,6 +9,7 @@
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrw/image_values.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
@@ -26,6 +27,7 @@ void ResetCoreState() {
   ResetPlatformFlags();
   ResetTimingState();
   ResetLookOnlyState();
+  ResetDriveWindow();
 }
 
 }  // namespace kelvaro

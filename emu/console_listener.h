@@ -13,6 +13,8 @@ class ConsoleListener {
   virtual ~ConsoleListener() = default;
   // Bytes the program wrote to its console, as it wrote them.
   virtual void Console(const char* bytes, std::size_t length) = 0;
+  // Bytes the Linux program wrote to standard error.
+  virtual void Errors(const char* /*bytes*/, std::size_t /*length*/) {}
   // A box, once the person has answered it.
   virtual void Box(const BoxRecord& box) = 0;
 };

@@ -61,6 +61,15 @@ struct PcRecord {
   std::uint64_t stray_eois = 0;        // end-of-interrupt commands with none in service
 };
 
+// What only a run of the Linux program leaves behind.
+struct LinuxRecord {
+  std::string stderr_bytes;  // what it wrote to standard error
+  // Both streams in the order written, as a terminal would show them.
+  std::string terminal;
+  // Paths that are no drive's node to which it sent SG_IO, in order.
+  std::vector<std::string> sgio_elsewhere;
+};
+
 struct RunRecord {
   int exit_code = 0;
   unsigned codepage = 437;
@@ -81,7 +90,9 @@ struct RunRecord {
   // ASPI request blocks the program handed over again while the manager
   // still held them.
   std::size_t aspi_blocks_reused = 0;
-  std::optional<PcRecord> pc;  // DOS runs only  // why the run could not go on
+  std::optional<PcRecord> pc;  // DOS runs only
+  std::optional<LinuxRecord> linux_run;  // Linux runs only
+  // Why the run could not go on (or how the program was ended).
   std::uint64_t virtual_ms = 0;
 };
 

@@ -57,7 +57,12 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     record.codepage = kUtf8CodePage;
     EmulatedLinux os(scenario, clock, record, drives);
     os.set_listener(listener);
-    record.exit_code = linux_edition::RunLinuxProgram(os, options);
+    try {
+      record.exit_code = linux_edition::RunLinuxProgram(os, options);
+    } catch (const ProgramEnded& e) {
+      record.exit_code = e.exit_code();
+      record.aborted = e.what();
+    }
     record.handles_at_exit = os.open_descriptors();
   } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "core/buffers.h"
 #include "core/command/request.h"
@@ -41,35 +42,57 @@ std::string UnescapeMountField(const std::string& field) {
 // Why a look-only run's drive would not be taken, where its listing shows it.
 std::string gNotTakenText[kListedDrives];
 
-// Takes the accepted drive at `node` as target n unless it is mounted or
+void NotTaken(int n, const std::string& path, const std::string& text) {
+  if (gLookOnly != 0) {
+    gNotTakenText[n] = text;
+    gSeen[n].not_taken = gNotTakenText[n].c_str();
+  } else {
+    NoticeLeftAlone(path, text);
+    ++gNotTaken;
+  }
+}
+
+// Takes the accepted drive at `path` as target n unless it is mounted or
 // another program holds it; the exclusive open also keeps it from being
 // mounted while the update runs. A look-only run notes why in the drive's
 // listing instead of saying it.
-bool TakeTarget(int node, int n, const std::string& mounts) {
-  const std::string path = NodePath(node);
-  const std::string mount_point = MountPointOf(mounts, path);
+bool TakeTarget(const std::string& path, const NodeInfo& node, int n, const std::string& mounts) {
+  std::string mount_point = MountPointOf(mounts, path);
+  if (mount_point.empty() && !node.resolved.empty()) mount_point = MountPointOf(mounts, node.resolved);
   if (!mount_point.empty()) {
-    if (gLookOnly != 0) {
-      gNotTakenText[n] = MountedText(path, mount_point);
-      gSeen[n].not_taken = gNotTakenText[n].c_str();
-    } else {
-      NoticeMounted(path, mount_point);
-    }
+    NotTaken(n, path, MountedText(path, mount_point));
     return false;
   }
   const int fd = Os().Open(path.c_str(), kProbeOpen | kOpenExclusive);
   if (fd == -kErrBusy) {
-    if (gLookOnly != 0) {
-      gNotTakenText[n] = BusyText(path);
-      gSeen[n].not_taken = gNotTakenText[n].c_str();
-    } else {
-      NoticeBusy(path);
-    }
+    NotTaken(n, path, BusyText(path));
     return false;
   }
   if (fd < 0) return false;
-  gSrTarget[n].node = node;
+  // The node is checked again through the descriptor the commands will use:
+  // a link changed since the first look leads nowhere else.
+  if (!IsCdromNode(Os().StatDescriptor(fd))) {
+    Os().Close(fd);
+    return false;
+  }
+  gSrTarget[n].path = path;
   gSrTarget[n].fd = fd;
+  std::memcpy(gSrTarget[n].inquiry, pBuff, kInquiryKept);
+  return true;
+}
+
+// The nodes to look at: the one --device names, else sr0 .. sr15.
+std::vector<std::string> Candidates() {
+  if (!gOptions->device.empty()) return {gOptions->device};
+  std::vector<std::string> paths;
+  for (int node = 0; node < kSrNodes; ++node) paths.push_back(NodePath(node));
+  return paths;
+}
+
+// A node that is there but is not a CD-ROM drive's: named, and never opened.
+bool LeftAloneAsNode(const std::string& path, const NodeInfo& info) {
+  if (info.kind == NodeKind::kMissing || IsCdromNode(info)) return false;
+  NoticeLeftAlone(path, NotCdromNodeText(path, info));
   return true;
 }
 
@@ -87,24 +110,41 @@ std::string MountPointOf(const std::string& mounts, const std::string& path) {
   return "";
 }
 
+bool IsCdromNode(const NodeInfo& info) {
+  return info.kind == NodeKind::kBlockDevice && info.major == kScsiCdromMajor;
+}
+
 int LinuxEnumDevice() {
   int n = 0;
   const std::string mounts = Os().ReadMounts();
-  for (int node = 0; node < kSrNodes; ++node) {
-    const std::string path = NodePath(node);
+  for (const std::string& path : Candidates()) {
+    const NodeInfo node = Os().StatNode(path.c_str());
+    if (node.kind == NodeKind::kMissing) {
+      // A missing node is normal; one the user may not look at is said.
+      if (node.error == kErrAccess || node.error == kErrPerm) NoticeNoAccess(path);
+      continue;
+    }
+    if (LeftAloneAsNode(path, node)) continue;
     const int fd = Os().Open(path.c_str(), kProbeOpen);
     if (fd < 0) {
-      // A missing node is normal; a node the user may not open is said, so
-      // that "no target" does not hide a drive that is there.
+      // A node the user may not open is said, so that "no target" does not
+      // hide a drive that is there.
       if (fd == -kErrAccess || fd == -kErrPerm) NoticeNoAccess(path);
       continue;
     }
-    if (SendSgIo(fd, node, kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
+    if (!IsCdromNode(Os().StatDescriptor(fd)) ||
+        SendSgIo(fd, path, kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
                  kProbeTimeoutMs) != CmdResult::kGood) {
       Os().Close(fd);
       continue;
     }
-    const bool has_info = SendSgIo(fd, node, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
+    if (pBuff[0] != kCdromPeripheral) {
+      // Whatever it claims to be, only a CD/DVD drive gets a vendor command.
+      Os().Close(fd);
+      NoticeLeftAlone(path, NotCdromTypeText(path, pBuff[0]));
+      continue;
+    }
+    const bool has_info = SendSgIo(fd, path, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
                                    kProbeDriveInfoLength, kProbeTimeoutMs) == CmdResult::kGood;
     if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     Os().Close(fd);
@@ -113,10 +153,10 @@ int LinuxEnumDevice() {
       // Every drive is listed; only a target is held, for the checks.
       if (!KeepsDrive(n, target)) continue;
       SeeDrive(n, path.c_str(), pBuff, has_info);
-      if (target) TakeTarget(node, n, mounts);
+      if (target) TakeTarget(path, node, n, mounts);
       gDevId = n;
       ++n;
-    } else if (target && n < kMaxDrives && TakeTarget(node, n, mounts)) {
+    } else if (target && n < kMaxDrives && TakeTarget(path, node, n, mounts)) {
       gDevId = n;
       ++n;
     }
@@ -128,7 +168,7 @@ int LinuxEnumDevice() {
 void ReleaseTargets() {
   for (SrTarget& t : gSrTarget) {
     if (t.fd >= 0) Os().Close(t.fd);
-    t = SrTarget{};
+    t.fd = -1;
   }
 }
 

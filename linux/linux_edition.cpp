@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/buffers.h"
+#include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
@@ -13,11 +14,14 @@
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
 #include "linux/cp932_utf8.h"
+#include "core/version.h"
 #include "linux/enumeration.h"
+#include "linux/json_summary.h"
+#include "linux/linux_hooks.h"
 #include "linux/linux_state.h"
+#include "linux/notices.h"
 #include "linux/sg_transport.h"
 #include "linux/terminal_questions.h"
-#include "win32/win32_hooks.h"
 
 namespace kelvaro::linux_edition {
 namespace {
@@ -52,6 +56,41 @@ const char* MessageLocale(LinuxApi& api) {
   return nullptr;
 }
 
+// What a file that cannot be read is, in words.
+std::string FileErrorText(int error) {
+  switch (error) {
+    case kErrNoEnt:
+      return "no such file";
+    case kErrAccess:
+    case kErrPerm:
+      return "permission denied";
+    case kErrInval:
+    case kErrIsDir:
+      return "not a regular file";
+    case kErrIo:
+      return "a read error";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
+
+// On a log or a pipe, a carriage return that would overwrite the line
+// becomes a line end (none right after one), so that every line stands.
+std::string WithoutLoneReturns(const std::string& text, char before) {
+  std::string out;
+  char last = before;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
+      if (last == '\n' || last == 0) continue;
+      c = '\n';
+    }
+    out += c;
+    last = c;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsJapaneseLocale(const char* name) {
@@ -63,6 +102,9 @@ LinuxEdition::LinuxEdition(LinuxApi& api, const LinuxOptions& options) : api_(ap
   gLinux = &api;
   gOptions = &options;
   japanese_ = IsJapaneseLocale(MessageLocale(api));
+  gNotes.stdout_terminal = api.StdoutIsTerminal();
+  gNotes.stderr_terminal = api.StderrIsTerminal();
+  gNotes.json = options.json;
 }
 
 LinuxEdition::~LinuxEdition() {
@@ -71,13 +113,41 @@ LinuxEdition::~LinuxEdition() {
 }
 
 void LinuxEdition::WriteConsole(const char* bytes, std::size_t length) {
-  if (!japanese_) {
-    api_.WriteStdout(bytes, length);
-    return;
-  }
+  Write(kOut, bytes, length);
+}
+
+void LinuxEdition::WriteErrorText(const char* bytes, std::size_t length) {
+  Write(kErr, bytes, length);
+}
+
+void LinuxEdition::Write(Stream stream, const char* bytes, std::size_t length) {
   // The Japanese catalogue is code page 932; a Linux terminal shows UTF-8.
-  const std::string utf8 = Cp932ToUtf8(std::string(bytes, length));
-  api_.WriteStdout(utf8.data(), utf8.size());
+  std::string text =
+      japanese_ ? Cp932ToUtf8(std::string(bytes, length)) : std::string(bytes, length);
+  if (gNotes.capturing && !gNotes.progress) gNotes.drive_words += text;
+  // With --json, standard output holds the document alone.
+  if (gNotes.json) stream = kErr;
+  const bool terminal = stream == kOut ? gNotes.stdout_terminal : gNotes.stderr_terminal;
+  if (!terminal) text = WithoutLoneReturns(text, last_[stream]);
+  if (text.empty()) return;
+  last_[stream] = text.back();
+  if (stream == kOut) {
+    api_.WriteStdout(text.data(), text.size());
+  } else {
+    api_.WriteStderr(text.data(), text.size());
+  }
+}
+
+void LinuxEdition::EndLines() {
+  for (const Stream stream : {kOut, kErr}) {
+    if (last_[stream] == 0 || last_[stream] == '\n') continue;
+    last_[stream] = '\n';
+    if (stream == kOut) {
+      api_.WriteStdout("\n", 1);
+    } else {
+      api_.WriteStderr("\n", 1);
+    }
+  }
 }
 
 int LinuxEdition::MessageBox(const char* text, const char*, unsigned flags) {
@@ -90,15 +160,24 @@ int LinuxEdition::GetOemCodePage() {
 
 int LinuxEdition::ReadWholeFile(const char* name, unsigned char* buffer, std::uint32_t capacity,
                                 std::uint32_t* size) {
-  const int fd = api_.Open(name, kOpenReadOnly);
-  if (fd < 0) return kFileUnreadable;
+  // Without blocking: a FIFO named like a firmware file is refused at once
+  // rather than holding the run (and its drive) until someone writes to it.
+  const int fd = api_.Open(name, kOpenReadOnly | kOpenNonBlock);
+  if (fd < 0) {
+    NoticeFileUnreadable(name, api_.CurrentFolder(), FileErrorText(-fd));
+    return kFileUnreadable;
+  }
   std::uint64_t length = 0;
-  if (api_.FileSize(fd, &length) != 0) {
+  if (const int error = api_.FileSize(fd, &length); error != 0) {
     api_.Close(fd);
+    NoticeFileUnreadable(name, api_.CurrentFolder(), FileErrorText(-error));
     return kFileUnreadable;
   }
   if (length > capacity) {
     api_.Close(fd);
+    NoticeFileUnreadable(name, api_.CurrentFolder(),
+                         std::to_string(length) + " bytes, more than the " +
+                             std::to_string(capacity) + " a firmware file can have");
     return kFileTooLarge;
   }
   std::uint64_t done = 0;
@@ -108,7 +187,10 @@ int LinuxEdition::ReadWholeFile(const char* name, unsigned char* buffer, std::ui
     done += static_cast<std::uint64_t>(n);
   }
   api_.Close(fd);
-  if (done != length) return kFileUnreadable;
+  if (done != length) {
+    NoticeFileUnreadable(name, api_.CurrentFolder(), "a read error");
+    return kFileUnreadable;
+  }
   *size = static_cast<std::uint32_t>(length);
   return 0;
 }
@@ -120,7 +202,10 @@ int LinuxEdition::ReadFilePart(const char*, std::uint32_t, std::uint32_t, unsign
 }
 
 int LinuxEdition::OpenTextFile(const char* name) {
-  return text_file_.Open(name);
+  int error = 0;
+  const int cause = text_file_.Open(name, &error);
+  if (cause != 0) NoticeFileUnreadable(name, api_.CurrentFolder(), FileErrorText(error));
+  return cause;
 }
 int LinuxEdition::ReadTextLine(char* line, int capacity) {
   return text_file_.ReadLine(line, capacity);
@@ -211,23 +296,65 @@ void LinuxEdition::Sleep(std::uint32_t ms) {
   api_.SleepMs(ms);
 }
 
+namespace {
+
+void Say(void (LinuxApi::*write)(const char*, std::size_t), LinuxApi& api, const std::string& text) {
+  (api.*write)(text.data(), text.size());
+}
+
+// The trace where the command line puts it: opened once and checked through
+// the same descriptor, so that no link, FIFO or other file can be written.
+void StartTrace(LinuxApi& api, const std::string& path) {
+  std::string why;
+  std::FILE* file = api.OpenTrace(path.c_str(), kTraceMark, why);
+  if (file == nullptr) {
+    PrintError(("\r\nThe command trace was not written: " + path + ": " + why +
+                "; the run goes on without it.")
+                   .c_str());
+    return;
+  }
+  OpenTraceOn(file, path, "linux");
+}
+
+}  // namespace
+
 int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   ResetCoreState();
   ResetLinuxState();
-  LinuxEdition edition(api, options);
-  gAccess = &edition;
-  // The Windows NT edition's wording, questions and time-outs.
-  gHooks = &win32::Win32Hooks();
+  // A closed output (a pipe into head, a closed terminal) must not end the
+  // program in the middle of a flash: its writes fail instead.
+  api.IgnoreBrokenPipe();
   if (!options.program.refused.empty()) {
     // Nothing is opened and no drive is asked anything.
-    api.WriteStdout(options.program.refused.data(), options.program.refused.size());
-    gAccess = nullptr;
-    gHooks = nullptr;
+    Say(&LinuxApi::WriteStderr, api, options.program.refused);
     return kExitBadArguments;
   }
-  if (!options.program.trace.empty()) OpenTrace(options.program.trace, "linux");
+  if (options.program.help) {
+    Say(&LinuxApi::WriteStdout, api, kLinuxUsage);
+    return kExitAllCurrent;
+  }
+  if (options.program.version) {
+    char version[48];
+    std::snprintf(version, sizeof version, "kelvaro %d.%02d%c\n", kVersionMajor, kVersionMinor,
+                  kVersionLetter);
+    Say(&LinuxApi::WriteStdout, api, version);
+    return kExitAllCurrent;
+  }
+  if (!options.device.empty() && api.StatNode(options.device.c_str()).kind == NodeKind::kMissing) {
+    Say(&LinuxApi::WriteStderr, api, "kelvaro: no drive at " + options.device + "\n");
+    return kExitUsage;
+  }
+  LinuxEdition edition(api, options);
+  gAccess = &edition;
+  gHooks = &TheLinuxHooks();
+  if (!options.program.trace.empty()) StartTrace(api, options.program.trace);
   const int exit_code = options.program.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);
+  edition.EndLines();
+  if (options.json) {
+    Say(&LinuxApi::WriteStdout, api,
+        JsonDocument(options.program.list ? "list" : "update", exit_code, gNotes.drives));
+  }
   gAccess = nullptr;
   gHooks = nullptr;
   return exit_code;

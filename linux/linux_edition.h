@@ -16,6 +16,7 @@ class LinuxEdition final : public AccessLayer {
   ~LinuxEdition() override;
 
   void WriteConsole(const char* bytes, std::size_t length) override;
+  void WriteErrorText(const char* bytes, std::size_t length) override;
   int MessageBox(const char* text, const char* caption, unsigned flags) override;
   // 932 when the locale asks for Japanese (LC_ALL, LC_MESSAGES, LANG).
   int GetOemCodePage() override;
@@ -41,12 +42,19 @@ class LinuxEdition final : public AccessLayer {
   void WaitTime(long ms) override;
   void Sleep(std::uint32_t ms) override;
 
+ // Ends each stream the run wrote to with a line end.
+  void EndLines();
+
  private:
+  enum Stream { kOut = 0, kErr = 1 };
+  void Write(Stream stream, const char* bytes, std::size_t length);
   std::uint32_t Now();
 
   LinuxApi& api_;
   TextFile text_file_;
   bool japanese_ = false;
+  // The last byte written to each stream, 0 before the first.
+  char last_[2] = {0, 0};
 };
 
 // Whether a locale name (as LANG gives it) selects Japanese: "ja", "ja_JP",
@@ -54,7 +62,8 @@ class LinuxEdition final : public AccessLayer {
 bool IsJapaneseLocale(const char* name);
 
 // The Linux edition's whole program on `api`: every global back to its
-// start value, then the update run. Returns the exit code.
+// start value, then --help, --version, the listing or the update run.
+// Returns the exit status.
 int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options);
 
 }  // namespace kelvaro::linux_edition

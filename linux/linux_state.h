@@ -1,11 +1,15 @@
 // What the Linux access layer keeps between calls: the open node of each
-// target drive and the outcome of the last SG_IO request.
+// target drive, the outcome of the last SG_IO request, and what the run has
+// said and seen so far.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/command/request.h"
+#include "linux/json_summary.h"
 #include "linux/linux_api.h"
 #include "linux/options.h"
 
@@ -13,12 +17,15 @@ namespace kelvaro::linux_edition {
 
 inline constexpr int kSrNodes = 16;  // sr0 .. sr15
 inline constexpr std::uint8_t kSenseLength = 18;
+inline constexpr std::size_t kInquiryKept = 48;  // up to the date text
 
 // The target drive table's Linux side: which node, and its descriptor, held
-// exclusively from enumeration to EndCmdApi.
+// exclusively from enumeration to EndCmdApi, and what the drive answered to
+// INQUIRY there.
 struct SrTarget {
-  int node = -1;
+  std::string path;  // as the user knows it: "/dev/sr0", "/dev/cdrom"
   int fd = -1;
+  unsigned char inquiry[kInquiryKept] = {};
 };
 extern SrTarget gSrTarget[kMaxDrives];
 
@@ -30,6 +37,30 @@ extern std::uint8_t gSgSenseLength;
 // 1 once the missing right to send vendor commands has been reported.
 extern int gRawIoReported;
 
+// Drives this release applies to that the run left alone before any check:
+// mounted, or held by another program.
+extern int gNotTaken;
+
+// What the run has said and found: the words about the current drive, for
+// the line that sums it up and for --json, and the questions --yes answered.
+struct RunNotes {
+  // Where the lines go: standard output and standard error, each a terminal
+  // or not; with --json every line goes to standard error.
+  bool stdout_terminal = true;
+  bool stderr_terminal = true;
+  bool json = false;
+  std::string drive_words;  // said since the current drive's update began
+  bool capturing = false;
+  bool progress = false;     // a progress line is being written: not words
+  int progress_tenth = -1;   // the last tenth of a transfer a log was told
+  std::map<std::string, int> yes_answers;  // for the current drive, by question
+  std::vector<JsonDrive> drives;            // for --json
+};
+extern RunNotes gNotes;
+
+// Whether the progress line goes to a terminal (else to a log or a pipe).
+bool ProgressOnTerminal();
+
 extern LinuxApi* gLinux;
 extern const LinuxOptions* gOptions;
 
@@ -39,6 +70,9 @@ inline LinuxApi& Os() {
 
 // "/dev/sr0" for node 0 in the device directory.
 std::string NodePath(int node);
+
+// The node of target drive `drive`, or "" when there is none.
+const std::string& TargetPath(int drive);
 
 void ResetLinuxState();
 

@@ -38,11 +38,11 @@ CmdResult ResultOf(int error, const SgIoRecord& r) {
   return CmdResult::kGood;
 }
 
-void Trace(int node, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
+void Trace(const std::string& place, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
            int error, const SgIoRecord& r, CmdResult result) {
   if (!TraceActive()) return;
   TracedCommand t;
-  t.at = NodePath(node);
+  t.at = place;
   t.cdb = cdb;
   t.cdb_length = r.cmd_len;
   t.dir = dir;
@@ -66,8 +66,8 @@ void ForgetSense() {
 
 }  // namespace
 
-CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-                   std::uint32_t length, std::uint32_t timeout_ms) {
+CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, int cdb_length,
+                   int dir, void* buffer, std::uint32_t length, std::uint32_t timeout_ms) {
   std::uint8_t sense[sizeof gSgSense] = {};
   SgIoRecord r;
   r.dxfer_direction = DirectionOf(dir);
@@ -81,11 +81,11 @@ CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, in
 
   const int error = Os().SgIo(fd, r);
   const CmdResult result = ResultOf(error, r);
-  Trace(node, cdb, dir, buffer, length, error, r, result);
+  Trace(place, cdb, dir, buffer, length, error, r, result);
   if (RefusedByKernel(error)) {
     // Linux passes only a list of harmless commands without CAP_SYS_RAWIO;
     // WRITE BUFFER is not among them. The drive never saw the command.
-    NoticeNoRawIo(NodePath(node));
+    NoticeNoRawIo(place);
   }
   if (result == CmdResult::kCheckCondition) {
     // The driver says how much sense it wrote; never copy past either buffer.
@@ -106,7 +106,7 @@ CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, in
 CmdResult ExecSgIo(TagCmdIrp* irp) {
   const SrTarget& target = gSrTarget[irp->DevId];
   const std::uint32_t timeout = irp->TimeOut == 0 ? kDefaultTimeoutMs : irp->TimeOut;
-  return SendSgIo(target.fd, target.node, irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf,
+  return SendSgIo(target.fd, target.path, irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf,
                   irp->XferLen, timeout);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/command/command_result.h"
 #include "core/command/request.h"
@@ -20,10 +21,11 @@ inline constexpr int kSgNotCompleted = -2;
 // gStatus keeps the same number.
 inline constexpr ResultCodes kSgIoCodes{0, 2, kSgNotCompleted, kSgNotCompleted};
 
-// Sends one CDB on `fd` (`node` names it in messages and the trace). A
-// check condition leaves its sense in gSns; no other failure leaves any.
-CmdResult SendSgIo(int fd, int node, const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
-                   std::uint32_t length, std::uint32_t timeout_ms);
+// Sends one CDB on `fd` (`place`, its node, names it in messages and the
+// trace). A check condition leaves its sense in gSns; no other failure
+// leaves any.
+CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, int cdb_length,
+                   int dir, void* buffer, std::uint32_t length, std::uint32_t timeout_ms);
 
 // One request to a drive of the table (its node is held open).
 CmdResult ExecSgIo(TagCmdIrp* irp);

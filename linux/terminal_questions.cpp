@@ -12,6 +12,9 @@ namespace {
 constexpr unsigned kButtonsMask = 0x0F;
 constexpr unsigned kButtonsOkCancel = 0x01;
 constexpr unsigned kButtonsYesNo = 0x04;
+// How often --yes answers the same question Yes for one drive: a retry that
+// keeps failing must not make an unattended run endless.
+constexpr int kYesAnswersPerQuestion = 2;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -35,6 +38,11 @@ int AskOnTerminal(const char* text, unsigned flags) {
   PrintText(prompt);
 
   if (gOptions->yes) {
+    if (++gNotes.yes_answers[text] > kYesAnswersPerQuestion) {
+      PrintText(yes_no ? "no (--yes answers this question at most twice for a drive)\r\n"
+                       : "cancel (--yes answers this question at most twice for a drive)\r\n");
+      return decline;
+    }
     PrintText(yes_no ? "yes (--yes)\r\n" : "ok (--yes)\r\n");
     return accept;
   }

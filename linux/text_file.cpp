@@ -31,7 +31,8 @@ int FileErrorCause(int error) {
 
 int ReadAll(const char* name, std::string& out, std::size_t limit) {
   out.clear();
-  const int fd = Os().Open(name, kOpenReadOnly);
+  // Without blocking: a FIFO is refused (it has no size) instead of waited on.
+  const int fd = Os().Open(name, kOpenReadOnly | kOpenNonBlock);
   if (fd < 0) return fd;
   std::uint64_t size = 0;
   int result = Os().FileSize(fd, &size);
@@ -57,9 +58,10 @@ int ReadAll(const char* name, std::string& out, std::size_t limit) {
   return result;
 }
 
-int TextFile::Open(const char* name) {
+int TextFile::Open(const char* name, int* error) {
   Close();
   const int result = ReadAll(name, bytes_, kTextFileLimit);
+  if (error != nullptr) *error = -result;
   if (result != 0) return FileErrorCause(-result);
   open_ = true;
   return 0;

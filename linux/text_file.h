@@ -14,8 +14,9 @@ int FileErrorCause(int error);
 
 class TextFile {
  public:
-  // 0, or the cause number of why the file did not open or could not be read.
-  int Open(const char* name);
+  // 0, or the cause number of why the file did not open or could not be
+  // read (its error number in `error`).
+  int Open(const char* name, int* error = nullptr);
   // As AccessLayer::ReadTextLine.
   int ReadLine(char* line, int capacity);
   void Close();

@@ -19,82 +19,125 @@ namespace {
 
 constexpr int kJapaneseCodePage = 932;
 
-class Hooks final : public EditionHooks {
- public:
-  const char* CatalogueText(int code) const override {
-    return gCodePage == kJapaneseCodePage ? JapaneseText(code) : kEnglishTexts[code];
-  }
-  bool AsksQuestions() const override { return true; }
-  const char* NewLine() const override { return "\r\n"; }
-  // The loaded image's version.
-  const char* OfferedVersion() const override { return fNrmlVer; }
-  bool ConfirmShowsDates() const override { return true; }
-  int Say(int code, int style, const char*) const override { return ShowMsgId(code, style); }
+}  // namespace
 
-  int DriveAt(int index) const override { return index; }
-  const char* StartLine(int) const override { return nullptr; }
-  bool ReportsRunOutcome() const override { return true; }
+const char* Win32EditionHooks::CatalogueText(int code) const {
+  return gCodePage == kJapaneseCodePage ? JapaneseText(code) : kEnglishTexts[code];
+}
+bool Win32EditionHooks::AsksQuestions() const {
+  return true;
+}
+const char* Win32EditionHooks::NewLine() const {
+  return "\r\n";
+}
+// The loaded image's version.
+const char* Win32EditionHooks::OfferedVersion() const {
+  return fNrmlVer;
+}
+bool Win32EditionHooks::ConfirmShowsDates() const {
+  return true;
+}
+int Win32EditionHooks::Say(int code, int style, const char*) const {
+  return ShowMsgId(code, style);
+}
 
-  // An IEEE 1394 device once seen makes every inquiry short.
-  std::uint32_t InquiryTimeout(std::uint32_t) const override { return gIEEE != -1 ? 1000 : 5000; }
-  bool SenseNeedsRequest() const override { return false; }
-  // A drive on IEEE 1394 behind the pass-through.
-  bool ReflashOnDefaultTimeout() const override { return gIf == 0 && gIEEE == gDevId; }
+int Win32EditionHooks::DriveAt(int index) const {
+  return index;
+}
+const char* Win32EditionHooks::StartLine(int) const {
+  return nullptr;
+}
+bool Win32EditionHooks::ReportsRunOutcome() const {
+  return true;
+}
 
-  bool RetriesInquiryAfterReflash() const override { return true; }
-  // Told apart by the separators: yy/mm/dd, else yyyy/mm/dd.
-  bool ShortDate(const std::uint8_t* inq) const override {
-    return inq[39] == '/' && inq[42] == '/';
-  }
-  bool KernelRevision(const std::uint8_t* inq) const override {
-    return std::memcmp(inq + 32, "000", 3) == 0;
-  }
+// An IEEE 1394 device once seen makes every inquiry short.
+std::uint32_t Win32EditionHooks::InquiryTimeout(std::uint32_t) const {
+  return gIEEE != -1 ? 1000 : 5000;
+}
+bool Win32EditionHooks::SenseNeedsRequest() const {
+  return false;
+}
+// A drive on IEEE 1394 behind the pass-through.
+bool Win32EditionHooks::ReflashOnDefaultTimeout() const {
+  return gIf == 0 && gIEEE == gDevId;
+}
 
-  bool ImageInWorkBuffer() const override { return false; }
+bool Win32EditionHooks::RetriesInquiryAfterReflash() const {
+  return true;
+}
+// Told apart by the separators: yy/mm/dd, else yyyy/mm/dd.
+bool Win32EditionHooks::ShortDate(const std::uint8_t* inq) const {
+  return inq[39] == '/' && inq[42] == '/';
+}
+bool Win32EditionHooks::KernelRevision(const std::uint8_t* inq) const {
+  return std::memcmp(inq + 32, "000", 3) == 0;
+}
 
-  void ShowChosenFile() const override {}
-  void ShowProgress(long percent) const override {
-    char line[48];
-    std::snprintf(line, sizeof line, "\rProcessing %d%%", static_cast<int>(percent));
+bool Win32EditionHooks::ImageInWorkBuffer() const {
+  return false;
+}
+
+void Win32EditionHooks::ShowChosenFile() const {}
+void Win32EditionHooks::ShowProgress(long percent) const {
+  char line[48];
+  std::snprintf(line, sizeof line, "\rProcessing %d%%", static_cast<int>(percent));
+  PrintText(line);
+}
+void Win32EditionHooks::ShowTransferComplete(bool reflashes) const {
+  const bool japanese = gCodePage == kJapaneseCodePage;
+  char line[160];
+  if (reflashes) {
+    const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
+    std::snprintf(line, sizeof line,
+                  format != nullptr ? format
+                                    : "\rProcessing 100%% --> Data transfer complete\r\nNow "
+                                      "internal re-flashing...");
     PrintText(line);
+  } else {
+    const char* format = japanese ? JapaneseNamedText("transfer-complete") : nullptr;
+    std::snprintf(line, sizeof line,
+                  format != nullptr ? format : "\rProcessing 100%% --> Complete");
+    PrintText(line);
+    ShowMsgId(kMsgRebooting, kStyleConsole);
   }
-  void ShowTransferComplete(bool reflashes) const override {
-    const bool japanese = gCodePage == kJapaneseCodePage;
-    char line[160];
-    if (reflashes) {
-      const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
-      std::snprintf(line, sizeof line,
-                    format != nullptr ? format
-                                      : "\rProcessing 100%% --> Data transfer complete\r\nNow "
-                                        "internal re-flashing...");
-      PrintText(line);
-    } else {
-      const char* format = japanese ? JapaneseNamedText("transfer-complete") : nullptr;
-      std::snprintf(line, sizeof line,
-                    format != nullptr ? format : "\rProcessing 100%% --> Complete");
-      PrintText(line);
-      ShowMsgId(kMsgRebooting, kStyleConsole);
-    }
-  }
-  bool StopsDiscFirst() const override { return true; }
-  void SettleInKernel() const override {
-    gTimeout = 1000;
-    if (!IntelOnAspi()) WaitTime(2000);
-  }
-  bool JudgesSwitchBack() const override { return true; }
-  std::uint32_t SwitchBackTimeout(int model) const override {
-    return static_cast<std::uint32_t>(NormalSwitchTimeout(model));
-  }
+}
+bool Win32EditionHooks::StopsDiscFirst() const {
+  return true;
+}
+void Win32EditionHooks::SettleInKernel() const {
+  gTimeout = 1000;
+  if (!IntelOnAspi()) WaitTime(2000);
+}
+bool Win32EditionHooks::JudgesSwitchBack() const {
+  return true;
+}
+std::uint32_t Win32EditionHooks::SwitchBackTimeout(int model) const {
+  return static_cast<std::uint32_t>(NormalSwitchTimeout(model));
+}
 
-  bool NamesFileOnFailure() const override { return false; }
-  int HexLineLimit() const override { return 1023; }
-  bool TakesPatch() const override { return true; }
-  bool ShowsModelPair() const override { return false; }
-  bool TagsTrailer() const override { return true; }
-  bool CountsDownReflash() const override { return true; }
-};
+bool Win32EditionHooks::NamesFileOnFailure() const {
+  return false;
+}
+int Win32EditionHooks::HexLineLimit() const {
+  return 1023;
+}
+bool Win32EditionHooks::TakesPatch() const {
+  return true;
+}
+bool Win32EditionHooks::ShowsModelPair() const {
+  return false;
+}
+bool Win32EditionHooks::TagsTrailer() const {
+  return true;
+}
+bool Win32EditionHooks::CountsDownReflash() const {
+  return true;
+}
 
-constinit const Hooks kHooks;
+namespace {
+
+constinit const Win32EditionHooks kHooks;
 
 }  // namespace
 

@@ -41,6 +41,12 @@ void ConsoleStream::Put(const std::string& text) {
   std::fflush(out_);
 }
 
+void ConsoleStream::Errors(const char* bytes, std::size_t length) {
+  std::fflush(out_);
+  std::fwrite(bytes, 1, length, stderr);
+  std::fflush(stderr);
+}
+
 void ConsoleStream::Console(const char* bytes, std::size_t length) {
   if (encoding_ == ConsoleEncoding::kBytes) {
     Put(std::string(bytes, length));

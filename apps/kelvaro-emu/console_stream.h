@@ -23,6 +23,9 @@ class ConsoleStream final : public ConsoleListener {
  public:
   ConsoleStream(std::FILE* out, ConsoleEncoding encoding, unsigned codepage);
   void Console(const char* bytes, std::size_t length) override;
+  // The Linux program's standard error goes to kelvaro-emu's, unchanged (it
+  // is UTF-8 already).
+  void Errors(const char* bytes, std::size_t length) override;
   void Box(const BoxRecord& box) override;
   // Writes a double-byte lead byte still waiting for its trail byte.
   void Finish();

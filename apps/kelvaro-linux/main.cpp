@@ -1,5 +1,4 @@
 // kelvaro: the Linux edition on the real Linux, over SG_IO.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,17 +11,9 @@ int main(int argc, char** argv) {
   namespace le = kelvaro::linux_edition;
   le::LinuxOptions options;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string error = le::ParseLinuxOptions(args, std::getenv("KELVARO_DEVICE_DIR"), options);
-  if (!error.empty()) {
-    // The reason, and the usage line.
-    const std::string usage(le::kLinuxUsage, std::string(le::kLinuxUsage).find('\n'));
-    std::fprintf(stderr, "kelvaro: %s\n%s\n", error.c_str(), usage.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(le::kLinuxUsage, stdout);
-    return 0;
-  }
+  // A wrong command line is said (on standard error) by the run itself,
+  // before it touches anything.
+  le::ParseLinuxOptions(args, std::getenv("KELVARO_DEVICE_DIR"), options);
   le::RealLinuxApi api;
   return le::RunLinuxProgram(api, options);
 }

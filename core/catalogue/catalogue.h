@@ -28,6 +28,14 @@ int ShowMsgId(int code, int style);
 // Writes `text` to the console unchanged.
 void PrintText(const char* text);
 
+// Writes `text`, a line that reports an error or a warning, where the
+// edition puts those (the console, or standard error).
+void PrintError(const char* text);
+
+// Whether catalogued message `code` reports a failure or warns: a check that
+// refused the drive, a command or file that failed, a stopped run.
+bool IsFailureMessage(int code);
+
 // Shows `text` in a modal box of `style`; other styles show nothing and give 0.
 int ShowMsgBox(const char* text, int style);
 

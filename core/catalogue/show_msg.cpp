@@ -15,7 +15,13 @@
 namespace kelvaro {
 namespace {
 
-constexpr int kTextBufferSize = 1024;
+// Room for one formatted message. The longest English text with its fields
+// takes about 300 bytes, a Japanese one more; the DOS program, which prints
+// English only and whose stack shares one 64 KB segment, is built with 512.
+#ifndef KELVARO_MESSAGE_BUFFER
+#define KELVARO_MESSAGE_BUFFER 1024
+#endif
+constexpr int kTextBufferSize = KELVARO_MESSAGE_BUFFER;
 
 // Stands in for the image when no image buffer exists, so that a message that
 // names image fields never reads through a null pointer.
@@ -69,6 +75,62 @@ void Format(char (&out)[kTextBufferSize], int code, const char* format) {
 
 }  // namespace
 
+bool IsFailureMessage(int code) {
+  switch (code) {
+    case kMsgNoDriveInfo:
+    case kMsgHardwareMismatch:
+    case kMsgNormalModelMismatch:
+    case kMsgDiscInserted:
+    case kMsgBecomingReady:
+    case kMsgUnknownError:
+    case kMsgSenseDenied:
+    case kMsgInquiryFailed:
+    case kMsgLoadFailed:
+    case kMsgNoMemory:
+    case kMsgKernelSwitchFailed:
+    case kMsgNormalSwitchFailed:
+    case kMsgNoStartCharacter:
+    case kMsgHexFailed:
+    case kMsgPatchFailed:
+    case kMsgUpdateModeFailed:
+    case kMsgTransferFailed:
+    case kMsgUpdateFailed:
+    case kMsgVerifyError:
+    case kMsgCurrentNotQuorlen:
+    case kMsgFileNotQuorlen:
+    case kMsgBadReferenceFile:
+    case kMsgTerminated:
+    case kMsgKernelModelMismatch:
+    case kMsgBadKernelFile:
+    case kMsgBadFirmwareFile:
+    case kMsgKernelPartFailed:
+    case kMsgNormalPartFailed:
+    case kMsgCurrentNotSupported:
+    case kMsgFileNotSupported:
+    case kMsgAutoInsert:
+    case kMsgFileNotMatching:
+    case kMsgKernelInquiryFailed:
+    case kMsgNotOnWin9x:
+    case kMsgModelMismatch:
+    case kMsgCpuMismatch:
+    case kMsgCselDiffers:
+    case kMsgBadDefinitionFile:
+    case kMsgTooOld:
+    case kMsgNotCorrectFirmware:
+    case kMsgKernelLoadFailed:
+    case kMsgNotMassProduction:
+    case kMsgHwChangeFailed:
+    case kMsgNoScrambleInfo:
+    case kMsgScrambleMismatch:
+    case kMsgExtRomLoadFailed:
+    case kMsgExtRomPartFailed:
+    case kMsgNoRamCrossFlash:
+      return true;
+    default:
+      return false;
+  }
+}
+
 const char* MessageFormat(int code) {
   const char* text = nullptr;
   if (code >= 0 && code < kMessageCodes) text = gHooks->CatalogueText(code);
@@ -84,10 +146,11 @@ int ShowMsgId(int code, int style) {
     Format(text, code, format);
   }
 
+  const auto print = IsFailureMessage(code) ? PrintError : PrintText;
   // An edition without boxes: every message is a console line and no
   // question waits for an answer.
   if (!gHooks->AsksQuestions()) {
-    PrintText(text);
+    print(text);
     return 0;
   }
   switch (style) {
@@ -97,16 +160,20 @@ int ShowMsgId(int code, int style) {
     case kStyleError:
     case kStyleInfo:
     case kStyleWarning:
-      PrintText(text);
+      print(text);
       return ShowMsgBox(text, style);
     default:
-      PrintText(text);
+      print(text);
       return 0;
   }
 }
 
 void PrintText(const char* text) {
   gAccess->WriteConsole(text, std::strlen(text));
+}
+
+void PrintError(const char* text) {
+  gAccess->WriteErrorText(text, std::strlen(text));
 }
 
 unsigned MsgBoxFlags(int style) {

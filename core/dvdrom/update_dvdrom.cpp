@@ -11,6 +11,7 @@
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrom/rom_transfer.h"
 #include "core/edition/edition_hooks.h"
+#include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
@@ -18,6 +19,8 @@ namespace kelvaro {
 namespace {
 
 constexpr long kVerifiedRom = 0x20000;
+constexpr int kResultNotUpdated = 1;
+constexpr int kResultDeclined = 7;
 
 // Models up to 7 can be read back and compared.
 bool Verifiable() {
@@ -48,10 +51,12 @@ int CheckDrive() {
   }
   const int checked = ChkCurFirm2();
   gFoundCurrent = checked == 1;
+  if (gFoundCurrent) NoteDriveCurrent();
   if (checked != 0) return checked;
 
   if (Verifiable() && RomVerify(kVerifiedRom) == 0) {
     gFoundCurrent = true;
+    NoteDriveCurrent();
     gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                 "\nFirmware is already latest.");
     return 1;
@@ -71,6 +76,10 @@ int LookAtDvdrom() {
 int UpdateDvdrom() {
   const int checked = CheckDrive();
   if (checked != 0) return checked;
+  if (gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return kResultDeclined;
+  // From here the drive is changed: the update mode, the blocks, the
+  // re-flash.
+  if (!BeginChanging()) return kResultNotUpdated;
   // The read-back used the work buffer: the image is read again.
   if (LoadImage() != 0) return -1;
   gHooks->Say(kMsgNowUpdating, kStyleConsole,

@@ -26,7 +26,7 @@ void PrintOtherFirmware() {
                                   : "\nThe drive reports revision %.4s, not %.4s: the firmware "
                                     "was not updated.",
                 reinterpret_cast<const char*>(gInq + 32), fNrmlVer);
-  PrintText(line);
+  PrintError(line);
 }
 
 }  // namespace kelvaro

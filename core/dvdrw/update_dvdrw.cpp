@@ -20,6 +20,7 @@
 #include "core/dvdrw/part_pieces.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
@@ -146,6 +147,7 @@ int CheckAndAsk() {
 
   MarkLookReason();
   gFirmCheck = ChkCurFirm(1);
+  if (gFirmCheck == 1) NoteDriveCurrent();
   if (gFirmCheck != 0) return kResultSkip;
   // A one-way update is asked about where questions can be asked.
   if (gCaution != 0 && gHooks->AsksQuestions() && gLookOnly == 0) {
@@ -198,6 +200,9 @@ int UpdateDvdrw() {
     const int checked = CheckAndAsk();
     if (checked != 0) return checked;
 
+    // From here the drive is changed: the switch to its kernel, or pieces
+    // to a drive that already runs it.
+    if (!BeginChanging()) return kResultSkip;
     ShowMsgId(kMsgNowUpdating, kStyleConsole);
     if (gKernel == 0) {
       if (MoveToKrnlModeRW(gModel) != 0) return kResultStop;

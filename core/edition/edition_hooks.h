@@ -7,7 +7,21 @@
 
 #include <cstdint>
 
+#include "core/run/drive_window.h"
+
 namespace kelvaro {
+
+struct ListedDrive;
+
+// How the drives of an update run ended, for its exit status.
+struct RunTally {
+  int found = 0;      // target drives the enumeration found
+  int updated = 0;    // now on the release's firmware, updated by this run
+  int current = 0;    // already on it
+  int unchanged = 0;  // declined, or refused before anything was sent
+  int failed = 0;     // started and not ended on the new firmware
+  bool stopped = false;  // a drive's failure ended the run
+};
 
 class EditionHooks {
  public:
@@ -41,6 +55,30 @@ class EditionHooks {
   // The run's end is reported: why it stopped, or how many drives were
   // updated.
   virtual bool ReportsRunOutcome() const = 0;
+  // The exit status of an update run, from what its drives came to: 1 when
+  // no target was found or a drive's failure ended the run, else 0.
+  virtual int RunExitStatus(const RunTally& tally) const {
+    return tally.found == 0 || tally.stopped ? 1 : 0;
+  }
+  // The update of the `index`-th drive found has ended so.
+  virtual void DriveDone(int /*index*/, DriveOutcome /*outcome*/) const {}
+  // The listing's verdict on one drive.
+  virtual void DriveListed(const ListedDrive& /*drive*/) const {}
+
+  // ---- While a drive is being changed.
+
+  // The current drive may be changed now; false after saying why (the
+  // computer runs on a battery that is nearly empty).
+  virtual bool MayChangeDrive() const { return true; }
+  // The current drive is about to be changed: from here until its update
+  // ends, what would end the program (an interruption, a closed terminal)
+  // waits, and the computer does not go to sleep.
+  virtual void HoldInterruptions() const {}
+  // Its update has ended: interruptions act again.
+  virtual void ReleaseInterruptions() const {}
+  // After a drive's update: the exit status the run ends with at once (an
+  // interruption arrived while the drive was being changed), or 0 to go on.
+  virtual int StopAfterDrive() const { return 0; }
 
   // ---- Commands.
 
@@ -91,6 +129,10 @@ class EditionHooks {
   virtual std::uint32_t SwitchBackTimeout(int model) const = 0;
 
   // ---- DVD-ROM steps.
+
+  // Asks before the DVD-ROM drive is changed, where no answer for all
+  // drives covers it; false when the answer is No.
+  virtual bool ConfirmsDvdromUpdate() const { return true; }
 
   // A firmware file that cannot be opened or read is named on the console
   // (else the cause of the failure is shown).

@@ -289,11 +289,20 @@ void ShowRow(int row) {
   }
 }
 
+// Gives the edition the verdict on drive `d`.
+void Report(const SeenDrive& d, const char* verdict, const char* words, const char* to = "") {
+  const ListedDrive listed{&d, verdict, to, words};
+  gHooks->DriveListed(listed);
+}
+
 // The drive as the enumeration saw it, and its definition row. Returns the
 // row, or -1 when no row applies or an update would not take the drive.
 [[gnu::noinline]] int ShowSeen(const SeenDrive& d) {
   Line{""};
-  Line("Drive ").Add(d.place);
+  // The place whole, however long a path: not through the line's buffer.
+  PrintText(gHooks->NewLine());
+  PrintText("Drive ");
+  PrintText(d.place);
   Line("  Inquiry     : ")
       .Quoted(d.inquiry + 8, 8)
       .Add(" ")
@@ -316,17 +325,20 @@ void ShowRow(int row) {
                  : "  Family      : not a QUORLEN drive"};
     ShowRow(row);
     Line{"  Update      : not updated: this release does not apply to it"};
+    Report(d, "not-applicable", "this release does not apply to it");
     return -1;
   }
   ShowFamily(gModelA[row]);
   ShowRow(row);
   if (d.not_taken != nullptr) {
     Line("  Update      : refused: ").Add(d.not_taken);
+    Report(d, "refused", d.not_taken);
     return -1;
   }
   if (!RefusedOnWin9x() && (gModelA[0] & kFamilyMask) != kFamilyDvdrw &&
       (gModelA[0] & kFamilyMask) != kFamilyDvdrom) {
     Line{"  Update      : not updated: this release has no update procedure for its drives"};
+    Report(d, "not-applicable", "this release has no update procedure for its drives");
     return -1;
   }
   return row;
@@ -338,6 +350,20 @@ void ListDrive(int index) {
   char to[5] = {};
   const int verdict = Look(to);
   ShowVerdict(verdict, gSeen[index].inquiry + 32, to);
+  switch (verdict) {
+    case kLookWouldUpdate:
+      Report(gSeen[index], "would-update", "", to);
+      break;
+    case kLookCurrent:
+      Report(gSeen[index], "current", gCollector.Reason());
+      break;
+    case kLookRefusedStopsRun:
+      Report(gSeen[index], "refused-stops-run", gCollector.Reason());
+      break;
+    default:
+      Report(gSeen[index], "refused", gCollector.Reason());
+      break;
+  }
 }
 
 }  // namespace

@@ -23,10 +23,16 @@ inline constexpr int kListedDrives = KELVARO_LISTED_DRIVES;
 // listing says how many it leaves out.
 extern int gUnlisted;
 
+// Room for a drive's place: a whole Linux path. The DOS program, whose
+// places are "ide0" .. "ide3", is built with 8.
+#ifndef KELVARO_PLACE_LENGTH
+#define KELVARO_PLACE_LENGTH 1024
+#endif
+
 // What the enumeration of a look-only run saw of each drive it kept (kept
 // small: the DOS program holds it in its one segment).
 struct SeenDrive {
-  char place[20];             // "D:", "ha0:t1", "ide0", "/dev/sr0"
+  char place[KELVARO_PLACE_LENGTH];  // "D:", "ha0:t1", "ide0", "/dev/sr0"
   unsigned char inquiry[48];  // its answer to INQUIRY, up to the date text
   unsigned char info[40];     // its drive information block, up to the marks
   bool has_info;              // false: the drive did not give one
@@ -49,6 +55,16 @@ enum LookVerdict {
   kLookCurrent = 1,         // already holds the release's firmware
   kLookRefused = 2,         // not updated; the run goes on
   kLookRefusedStopsRun = 3  // not updated, and the update run would end here
+};
+
+// What the listing found for one drive, as an edition reports it.
+struct ListedDrive {
+  const SeenDrive* seen;
+  // "would-update", "current", "refused", "refused-stops-run",
+  // "not-applicable" (no definition row, or no procedure for its family)
+  const char* verdict;
+  const char* to;     // the version an update would install, or ""
+  const char* words;  // the program's words for the verdict, lines as said
 };
 
 // The lines the checks said from here on are the reason for their verdict

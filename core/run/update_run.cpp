@@ -11,6 +11,7 @@
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_window.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -78,10 +79,12 @@ int RunUpdate() {
   // A transport that did not start finds no drive below.
   if (!StartRun()) return 1;
 
-  if (EnumDevice() == 0) {
+  RunTally tally;
+  tally.found = EnumDevice();
+  if (tally.found == 0) {
     ShowMsgId(kMsgNoTarget, kStyleInfo);
     EndCmdApi();
-    return 1;
+    return gHooks->RunExitStatus(tally);
   }
 
   // Without questions every drive is updated without one.
@@ -103,14 +106,41 @@ int RunUpdate() {
   for (int i = 0; i < gDevn; ++i) {
     gDevId = gHooks->DriveAt(i);
     gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
+    BeginDriveUpdate();
     const int result = UpdateCurrentDrive();
+    const DriveOutcome outcome = EndDriveUpdate(result);
+    gHooks->DriveDone(i, outcome);
+    switch (outcome) {
+      case DriveOutcome::kUpdated:
+        ++tally.updated;
+        break;
+      case DriveOutcome::kCurrent:
+        ++tally.current;
+        break;
+      case DriveOutcome::kUnchanged:
+        ++tally.unchanged;
+        break;
+      case DriveOutcome::kFailed:
+      case DriveOutcome::kStoppedRun:
+        ++tally.failed;
+        break;
+    }
+    // An interruption held while this drive was changed ends the run now,
+    // before another drive is touched.
+    const int interrupted = gHooks->StopAfterDrive();
+    if (result == kResultStopRun) {
+      if (gHooks->ReportsRunOutcome()) ShowMsgId(kMsgTerminated, kStyleWarning);
+      EndCmdApi();
+      tally.stopped = true;
+      return interrupted != 0 ? interrupted : gHooks->RunExitStatus(tally);
+    }
+    if (interrupted != 0) {
+      EndCmdApi();
+      return interrupted;
+    }
     if (result == 0) {
       ++gComplete;
       WaitTime(kPauseAfterUpdateMs);
-    } else if (result == kResultStopRun) {
-      if (gHooks->ReportsRunOutcome()) ShowMsgId(kMsgTerminated, kStyleWarning);
-      EndCmdApi();
-      return 1;
     }
   }
 
@@ -122,7 +152,7 @@ int RunUpdate() {
     ShowMsgId(kMsgSomeUpdated, kStyleInfo);
   }
   EndCmdApi();
-  return 0;
+  return gHooks->RunExitStatus(tally);
 }
 
 }  // namespace kelvaro

@@ -65,7 +65,7 @@ void GiveUp() {
   gTraceFile = nullptr;
   const std::string text = "\r\nThe command trace could not be written to " + gTracePath +
                            "; the run goes on without it.";
-  PrintText(text.c_str());
+  PrintError(text.c_str());
 }
 
 // `path` holds a file that is not empty and is not a command trace.
@@ -109,10 +109,16 @@ void OpenTrace(const std::string& path, const char* edition) {
   if (HoldsSomethingElse(path)) {
     const std::string text = "\r\nThe command trace was not written: " + path +
                              " holds something else; the run goes on without it.";
-    PrintText(text.c_str());
+    PrintError(text.c_str());
     return;
   }
-  gTraceFile = std::fopen(path.c_str(), "wb");
+  OpenTraceOn(std::fopen(path.c_str(), "wb"), path, edition);
+}
+
+void OpenTraceOn(std::FILE* file, const std::string& path, const char* edition) {
+  gTraceIndex = 0;
+  gTracePath = path;
+  gTraceFile = file;
   if (gTraceFile == nullptr) {
     GiveUp();
     return;

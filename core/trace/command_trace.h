@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ const char* TraceStatusOf(CmdResult result);
 // A trace that cannot be written is said once on the console and the run
 // goes on without it.
 void OpenTrace(const std::string& path, const char* edition);
+// The same on a file the edition has opened and checked itself (`path`
+// names it in messages); the trace owns and closes it.
+void OpenTraceOn(std::FILE* file, const std::string& path, const char* edition);
 bool TraceActive();
 void TraceCommand(const TracedCommand& command);
 // The last line, and the end of the trace.

@@ -118,6 +118,11 @@ std::string ReportJson(const RunRecord& record) {
                         {"far_alloc_peak", record.pc->far_alloc_peak},
                         {"stray_eois", record.pc->stray_eois}};
   }
+  if (record.linux_run) {
+    report["stderr_hex"] = HexOf(record.linux_run->stderr_bytes);
+    report["stderr"] = DecodeConsoleText(record.linux_run->stderr_bytes, record.codepage);
+    report["sgio_elsewhere"] = record.linux_run->sgio_elsewhere;
+  }
   if (record.aborted) report["aborted"] = *record.aborted;
   return report.dump(2) + "\n";
 }

@@ -104,12 +104,48 @@ struct DriveSpec {
   bool busy = false;
 };
 
+// What a path of the emulated Linux is besides the drives' nodes and the
+// current directory's files.
+enum class NodeSpecKind { kFifo, kRegularFile, kDirectory, kLink };
+struct NodeSpec {
+  NodeSpecKind kind = NodeSpecKind::kRegularFile;
+  std::string target;  // kLink: where the symbolic link leads
+};
+
+// A firmware file of the current directory that is not a plain readable file.
+enum class SpecialFile { kFifo, kDirectory, kUnreadable };
+
 // The emulated Linux: the user's rights, the terminal and the locale.
 struct LinuxSpec {
   bool rawio = true;               // root or CAP_SYS_RAWIO: SG_IO passes every command
   bool node_access = true;         // the user may open the /dev/srN nodes read-write
   bool terminal = true;            // standard input is a terminal (answers come from `answers`)
+  bool stdout_terminal = true;     // standard output is a terminal (else a log or a pipe)
+  bool stderr_terminal = true;     // standard error is a terminal
   std::string locale = "C.UTF-8";  // LANG
+  std::string cwd = "/home/user";  // the current directory, which holds `files`
+  // Further paths, by absolute path ("/dev/cdrom", "/dev/sr1"): links to a
+  // drive's node or to /dev/null, FIFOs, regular files, folders.
+  std::map<std::string, NodeSpec> nodes;
+  std::map<std::string, SpecialFile> special_files;  // by file name
+};
+
+// An interruption delivered to the program right after a chosen command has
+// reached a drive: a signal on Linux, a console control event on Windows.
+struct InterruptSpec {
+  Bytes cdb_prefix;                     // the command, as a fault names it
+  std::optional<std::uint32_t> offset;  // its 24-bit buffer offset, when given
+  int nth = 1;                          // the n-th matching command
+  // Linux: "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGTSTP", "SIGPIPE"
+  // (standard output closed); Windows: "ctrl-c", "ctrl-break", "close",
+  // "logoff", "shutdown".
+  std::string what;
+};
+
+// The computer's battery: its charge, and whether a charger is connected.
+struct BatterySpec {
+  int percent = 100;
+  bool ac = false;
 };
 
 struct Scenario {
@@ -133,6 +169,8 @@ struct Scenario {
   std::vector<std::string> warnings;
   LinuxSpec linux_pc;
   std::vector<std::string> args;  // the program's command line
+  std::optional<InterruptSpec> interrupt;
+  std::optional<BatterySpec> battery;  // absent: a computer without a battery
 };
 
 }  // namespace kelvaro::emu

@@ -421,6 +421,110 @@ FaultSpec ParseFault(const Node& n) {
   return f;
 }
 
+// A path of the emulated Linux: absolute, without "." or ".." steps.
+std::string AbsolutePath(const Node& n) {
+  const std::string p = n.String();
+  if (p.empty() || p[0] != '/' || p.find("/./") != std::string::npos ||
+      p.find("/../") != std::string::npos || p.find("//") != std::string::npos ||
+      (p.size() > 1 && p.back() == '/')) {
+    n.Fail("must be an absolute path without . or .. steps");
+  }
+  return p;
+}
+
+void ParseLinux(const Node& lx, LinuxSpec& spec) {
+  lx.OnlyMembers({"rawio", "node_access", "terminal", "locale", "stdout", "stderr", "cwd", "nodes",
+                  "special_files"});
+  if (lx.Has("rawio")) spec.rawio = lx.Member("rawio").Bool();
+  if (lx.Has("node_access")) spec.node_access = lx.Member("node_access").Bool();
+  if (lx.Has("terminal")) spec.terminal = lx.Member("terminal").Bool();
+  if (lx.Has("locale")) spec.locale = lx.Member("locale").String();
+  for (const char* stream : {"stdout", "stderr"}) {
+    if (!lx.Has(stream)) continue;
+    const Node n = lx.Member(stream);
+    const std::string kind = n.String();
+    if (kind != "terminal" && kind != "file" && kind != "pipe") {
+      n.Fail("must be \"terminal\", \"file\" or \"pipe\"");
+    }
+    (std::string(stream) == "stdout" ? spec.stdout_terminal : spec.stderr_terminal) =
+        kind == "terminal";
+  }
+  if (lx.Has("cwd")) spec.cwd = AbsolutePath(lx.Member("cwd"));
+  if (lx.Has("nodes")) {
+    const Node nodes = lx.Member("nodes");
+    if (!nodes.json.is_object()) nodes.Fail("must be an object of path -> what is there");
+    for (const auto& [path, what] : nodes.json.items()) {
+      const Node n{what, nodes.path + "." + path};
+      AbsolutePath(Node{nlohmann::json(path), n.path});
+      const std::string kind = n.String();
+      NodeSpec node;
+      if (kind == "fifo") {
+        node.kind = NodeSpecKind::kFifo;
+      } else if (kind == "file") {
+        node.kind = NodeSpecKind::kRegularFile;
+      } else if (kind == "directory") {
+        node.kind = NodeSpecKind::kDirectory;
+      } else if (!kind.empty() && kind[0] == '/') {
+        node.kind = NodeSpecKind::kLink;
+        node.target = AbsolutePath(n);
+      } else {
+        n.Fail("must be \"fifo\", \"file\", \"directory\" or the absolute path a link leads to");
+      }
+      spec.nodes[path] = node;
+    }
+  }
+  if (lx.Has("special_files")) {
+    const Node files = lx.Member("special_files");
+    if (!files.json.is_object()) files.Fail("must be an object of file name -> what it is");
+    for (const auto& [name, what] : files.json.items()) {
+      const Node n{what, files.path + "." + name};
+      if (name.empty() || name.find('/') != std::string::npos) n.Fail("must be a plain file name");
+      const std::string kind = n.String();
+      if (kind == "fifo") {
+        spec.special_files[name] = SpecialFile::kFifo;
+      } else if (kind == "directory") {
+        spec.special_files[name] = SpecialFile::kDirectory;
+      } else if (kind == "unreadable") {
+        spec.special_files[name] = SpecialFile::kUnreadable;
+      } else {
+        n.Fail("must be \"fifo\", \"directory\" or \"unreadable\"");
+      }
+    }
+  }
+}
+
+InterruptSpec ParseInterrupt(const Node& n, const OsSpec& os) {
+  n.OnlyMembers({"cdb", "offset", "nth", "signal", "event"});
+  if (!n.Has("cdb")) n.Fail("needs \"cdb\", the command it follows");
+  InterruptSpec spec;
+  spec.cdb_prefix = ParseHexBytes(n.Member("cdb"));
+  if (n.Has("offset")) {
+    spec.offset = static_cast<std::uint32_t>(n.Member("offset").Integer(0, 0xFFFFFF));
+  }
+  if (n.Has("nth")) spec.nth = Int(n.Member("nth"), 1, 1 << 30);
+  if (os.dos) n.Fail("the DOS program takes no interruption (it ignores Ctrl-C and Ctrl-Break)");
+  if (os.is_linux) {
+    if (!n.Has("signal") || n.Has("event")) n.Fail("needs \"signal\" on Linux");
+    const Node sig = n.Member("signal");
+    spec.what = sig.String();
+    static const std::set<std::string> kSignals = {"SIGINT",  "SIGTERM", "SIGHUP",
+                                                   "SIGQUIT", "SIGTSTP", "SIGPIPE"};
+    if (kSignals.count(spec.what) == 0) {
+      sig.Fail("must be SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP or SIGPIPE");
+    }
+  } else {
+    if (!n.Has("event") || n.Has("signal")) n.Fail("needs \"event\" on Windows");
+    const Node event = n.Member("event");
+    spec.what = event.String();
+    static const std::set<std::string> kEvents = {"ctrl-c", "ctrl-break", "close", "logoff",
+                                                  "shutdown"};
+    if (kEvents.count(spec.what) == 0) {
+      event.Fail("must be \"ctrl-c\", \"ctrl-break\", \"close\", \"logoff\" or \"shutdown\"");
+    }
+  }
+  return spec;
+}
+
 DriveSpec ParseDrive(const Node& n, const std::map<std::string, Bytes>& files) {
   n.OnlyMembers({"at",
                  "kind",
@@ -644,7 +748,8 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
-                    "definition", "dos", "windows", "comment", "linux", "args"});
+                    "definition", "dos", "windows", "comment", "linux", "args", "interrupt",
+                    "battery"});
 
   Scenario s;
   for (const std::string& path : duplicates.found) {
@@ -733,11 +838,17 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   }
   if (root.Has("linux")) {
     const Node lx = root.Member("linux");
-    lx.OnlyMembers({"rawio", "node_access", "terminal", "locale"});
-    if (lx.Has("rawio")) s.linux_pc.rawio = lx.Member("rawio").Bool();
-    if (lx.Has("node_access")) s.linux_pc.node_access = lx.Member("node_access").Bool();
-    if (lx.Has("terminal")) s.linux_pc.terminal = lx.Member("terminal").Bool();
-    if (lx.Has("locale")) s.linux_pc.locale = lx.Member("locale").String();
+    ParseLinux(lx, s.linux_pc);
+  }
+  if (root.Has("interrupt")) s.interrupt = ParseInterrupt(root.Member("interrupt"), s.os);
+  if (root.Has("battery")) {
+    const Node b = root.Member("battery");
+    b.OnlyMembers({"percent", "ac"});
+    BatterySpec battery;
+    if (b.Has("percent")) battery.percent = Int(b.Member("percent"), 0, 100);
+    if (b.Has("ac")) battery.ac = b.Member("ac").Bool();
+    if (s.os.dos) b.Fail("a DOS PC reports no battery");
+    s.battery = battery;
   }
   if (root.Has("args")) {
     const Node list = root.Member("args");

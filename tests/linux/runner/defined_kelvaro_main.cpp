@@ -31,11 +31,7 @@ int main(int argc, char** argv) {
   }
   le::LinuxOptions options;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string error = le::ParseLinuxOptions(args, std::getenv("KELVARO_DEVICE_DIR"), options);
-  if (!error.empty()) {
-    std::fprintf(stderr, "kelvaro-defined: %s\n", error.c_str());
-    return 2;
-  }
+  le::ParseLinuxOptions(args, std::getenv("KELVARO_DEVICE_DIR"), options);
   if (rows) kelvaro::SetDefinitionOverride(&*rows);
   le::RealLinuxApi api;
   return le::RunLinuxProgram(api, options);

@@ -1,0 +1,188 @@
+#include "linux/linux_hooks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/message_ids.h"
+#include "core/definition/definition.h"
+#include "core/drive/drive_data.h"
+#include "core/run/look_only.h"
+#include "core/run/run_state.h"
+#include "linux/json_summary.h"
+#include "linux/linux_state.h"
+#include "linux/notices.h"
+
+namespace kelvaro::linux_edition {
+namespace {
+
+constexpr int kJapaneseCodePage = 932;
+// Below this charge a computer on its battery may die in the middle of a
+// re-flash.
+constexpr int kLowBatteryPercent = 30;
+
+const char* OutcomeName(DriveOutcome outcome) {
+  switch (outcome) {
+    case DriveOutcome::kUpdated:
+      return "updated";
+    case DriveOutcome::kCurrent:
+      return "current";
+    case DriveOutcome::kUnchanged:
+      return "unchanged";
+    case DriveOutcome::kFailed:
+      return "failed";
+    case DriveOutcome::kStoppedRun:
+      break;
+  }
+  return "failed-run-stopped";
+}
+
+std::string Text(const unsigned char* bytes, std::size_t length) {
+  return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+// The line that sums up what became of the drive at `path`.
+void SumUp(const std::string& path, DriveOutcome outcome, const JsonDrive& d) {
+  switch (outcome) {
+    case DriveOutcome::kUpdated:
+      PrintText(("\r\n" + path + ": updated from " + d.revision + " to " + d.after_revision + ".")
+                    .c_str());
+      break;
+    case DriveOutcome::kCurrent:
+      PrintText(("\r\n" + path + ": already runs the release's firmware (" + d.revision +
+                 "); nothing was sent to it.")
+                    .c_str());
+      break;
+    case DriveOutcome::kUnchanged:
+      PrintText(("\r\n" + path + ": not updated; the drive was left as it was.").c_str());
+      break;
+    default:
+      PrintError(("\r\n" + path + ": the update failed.").c_str());
+      break;
+  }
+}
+
+}  // namespace
+
+int LinuxHooks::Say(int code, int style, const char* own_line) const {
+  if (code != kMsgStartDevice || own_line == nullptr) {
+    return Win32EditionHooks::Say(code, style, own_line);
+  }
+  // A drive's update begins: what is said from here is about it.
+  std::memset(gInq, 0, sizeof gInq);
+  PrintText(own_line);
+  gNotes.drive_words.clear();
+  gNotes.yes_answers.clear();
+  gNotes.progress_tenth = -1;
+  gNotes.capturing = true;
+  return 0;
+}
+
+const char* LinuxHooks::StartLine(int drive) const {
+  static std::string line;
+  const std::string& path = TargetPath(drive);
+  char text[256];
+  if (gCodePage == kJapaneseCodePage) {
+    std::snprintf(text, sizeof text, MessageFormat(kMsgStartDevice), drive + 1);
+    line = std::string(text) + " (" + path + ")";
+  } else {
+    std::snprintf(text, sizeof text, "\r\nStart updating the device No.%d at ", drive + 1);
+    line = text + path + ".";
+  }
+  return line.c_str();
+}
+
+int LinuxHooks::RunExitStatus(const RunTally& tally) const {
+  if (tally.stopped || tally.failed > 0) return kExitFailed;
+  if (tally.unchanged > 0 || gNotTaken > 0) return kExitLeftUnchanged;
+  if (tally.found == 0) return kExitNoDrive;
+  return kExitAllCurrent;
+}
+
+void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
+  const std::string& path = TargetPath(gDevId);
+  const bool failed = outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun;
+  if (failed && gInq[8] != 0 && KernelRevision(gInq)) NoticeLeftInKernel(path);
+  gNotes.capturing = false;
+
+  JsonDrive d;
+  d.node = path;
+  TakeInquiry(gSrTarget[gDevId].inquiry, d.vendor, d.product, d.revision, d.date);
+  if (gInq[8] != 0) {
+    std::string vendor, product;
+    TakeInquiry(gInq, vendor, product, d.after_revision, d.after_date);
+    d.after_known = true;
+  }
+  d.verdict = OutcomeName(outcome);
+  d.words = SaidLines(gNotes.drive_words);
+  SumUp(path, outcome, d);
+  gNotes.drives.push_back(d);
+}
+
+void LinuxHooks::DriveListed(const ListedDrive& listed) const {
+  JsonDrive d;
+  d.node = listed.seen->place;
+  TakeInquiry(listed.seen->inquiry, d.vendor, d.product, d.revision, d.date);
+  d.verdict = listed.verdict;
+  d.to = Text(reinterpret_cast<const unsigned char*>(listed.to), std::strlen(listed.to));
+  d.words = SaidLines(listed.words);
+  gNotes.drives.push_back(d);
+}
+
+bool LinuxHooks::MayChangeDrive() const {
+  if (gOptions->program.ignore_power) return true;
+  const PowerState power = Os().ReadPower();
+  if (!power.has_battery || power.on_mains || power.percent >= kLowBatteryPercent) return true;
+  NoticeLowBattery(TargetPath(gDevId), power.percent);
+  return false;
+}
+
+void LinuxHooks::HoldInterruptions() const {
+  std::array<std::string, kStopSignalCount> notes;
+  for (int i = 0; i < kStopSignalCount; ++i) {
+    notes[i] = HeldSignalNote(TargetPath(gDevId), kStopSignalNames[i]);
+  }
+  Os().HoldStopSignals(notes);
+}
+
+void LinuxHooks::ReleaseInterruptions() const {
+  Os().ReleaseStopSignals();
+}
+
+int LinuxHooks::StopAfterDrive() const {
+  const int signal = Os().HeldStopSignal();
+  if (signal == 0) return 0;
+  NoticeStoppedBySignal(signal, TargetPath(gDevId));
+  return kExitSignalBase + signal;
+}
+
+void LinuxHooks::ShowProgress(long percent) const {
+  // A terminal shows one line that counts up; a log gets a line for each
+  // tenth of the transfer.
+  if (!ProgressOnTerminal()) {
+    const int tenth = static_cast<int>(percent / 10);
+    if (tenth <= gNotes.progress_tenth) return;
+    gNotes.progress_tenth = tenth;
+  }
+  gNotes.progress = true;
+  Win32EditionHooks::ShowProgress(percent);
+  gNotes.progress = false;
+}
+
+bool LinuxHooks::ConfirmsDvdromUpdate() const {
+  // The DVD-RW update asks before it changes a drive; so does this one here,
+  // with the versions the checks compared.
+  const std::string question = "\r\nDo you want to update the F/W of the drive at " +
+                               TargetPath(gDevId) + "\r\nFrom : " + Text(gInq + 8, 24) + " " +
+                               Text(gInq + 32, 4) + "\r\nTo : " + Text(gInq + 8, 24) + " " +
+                               std::string(gRevision, 4);
+  return ShowMsgBox(question.c_str(), kStyleYesNo) == kAnswerYes;
+}
+
+const EditionHooks& TheLinuxHooks() {
+  static const LinuxHooks hooks;
+  return hooks;
+}
+
+}  // namespace kelvaro::linux_edition
