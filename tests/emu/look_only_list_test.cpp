@@ -305,6 +305,63 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<PatchCase>& p) { return std::string(p.param.name); });
 
+struct StartFailure {
+  const char* name;
+  const char* scenario;  // without its args
+  const char* says;      // the run's last words, listing or update
+  const char* list = "--list";
+};
+
+void PrintTo(const StartFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramThatCannotStart : public ::testing::TestWithParam<StartFailure> {};
+
+// When the program cannot start its access to the drives, the listing says
+// so as the update run does, and ends as it does: no listing of no drive.
+TEST_P(ProgramThatCannotStart, ListsNothingAndSaysWhyAsTheUpdateDoes) {
+  const StartFailure& c = GetParam();
+  emu::Scenario s = emu::ParseScenario(c.scenario, ".");
+  const emu::RunRecord updated = emu::RunScenario(s);
+  s.args = {c.list};
+  const emu::RunRecord listed = emu::RunScenario(s);
+
+  EXPECT_EQ(updated.exit_code, 1);
+  EXPECT_EQ(listed.exit_code, 1);
+  const std::string says = c.says;
+  EXPECT_EQ(updated.console.substr(updated.console.size() - says.size()), says) << updated.console;
+  EXPECT_EQ(listed.console, updated.console);
+  EXPECT_EQ(listed.console.find("drive(s) listed"), std::string::npos);
+  EXPECT_TRUE(listed.boxes.empty());
+  EXPECT_TRUE(listed.commands.empty());
+  EXPECT_EQ(listed.memory_blocks_at_exit, 0u);
+  EXPECT_EQ(listed.handles_at_exit, updated.handles_at_exit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEdition, ProgramThatCannotStart,
+    ::testing::Values(
+        StartFailure{"XpFirstBuffer", R"({"os":"winxp","windows":{"global_alloc_fails":1},
+                       "drives":[{"at":"D:"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"XpParameterBuffer", R"({"os":"winxp","windows":{"global_alloc_fails":3},
+                       "drives":[{"at":"D:"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98NoAspiManager", R"({"os":"win98","drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98AspiManagerFailed",
+                     R"({"os":"win98","aspi":{"init_failed":true,"adapters":["ESDI_506"]},
+                       "drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98Buffer", R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},
+                       "windows":{"global_alloc_fails":2},"drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"DosBuffer", R"({"os":"dos","dos":{"alloc_fails":true},
+                       "drives":[{"at":"ide0"}]})",
+                     "\nBuffer Allocate Error !", "/L"}),
+    [](const ::testing::TestParamInfo<StartFailure>& p) { return std::string(p.param.name); });
+
 struct RefusalCase {
   const char* name;
   const char* os;
