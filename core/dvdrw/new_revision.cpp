@@ -20,12 +20,19 @@ bool ReportsImageRevision() {
   return std::memcmp(gInq + 32, fNrmlVer, 4) == 0;
 }
 
+// The drive reports the date its firmware carries: the part's own text, with
+// whatever separators it has, or the same day in the form the edition reads
+// and the firmware check compares.
+bool ReportsImageDate() {
+  return std::memcmp(gInq + 37, fNrmlDate, sizeof fNrmlDate) == 0 || InquiryDate(gInq) == gFileDate;
+}
+
 }  // namespace
 
 bool RunsImageVersion() {
   // A release may replace firmware of the same revision and an older date:
   // only both tell that the drive booted the image.
-  return ReportsImageRevision() && InquiryDate(gInq) == gFileDate;
+  return ReportsImageRevision() && ReportsImageDate();
 }
 
 void PrintOtherFirmware() {
