@@ -52,24 +52,11 @@ int ReadInquiry(int mode) {
 // The running firmware's date: yy/mm/dd, or yyyy/mm/dd on other drives, as
 // the edition tells them apart.
 void ShowCurrentRevision(char (&line)[128]) {
-  const bool short_form = gHooks->ShortDate(gInq);
-  if (short_form) {
-    std::snprintf(line, sizeof line, "\nCurrent Revision>> %.24s %.5s %.8s", Text(gInq + 8),
-                  Text(gInq + 32), Text(gInq + 37));
-    // A kernel reports no date of its own.
-    if (!gHooks->KernelRevision(gInq)) {
-      gFwDate = 0x20000000u | HexValue(gInq + 37, 2) << 16 | HexValue(gInq + 40, 2) << 8 |
-                HexValue(gInq + 43, 2);
-    }
-  } else {
-    std::snprintf(line, sizeof line, "\nCurrent Revision>> %.24s %.5s %.10s", Text(gInq + 8),
-                  Text(gInq + 32), Text(gInq + 37));
-    char date[11] = {};
-    std::memcpy(date, gInq + 37, 10);
-    unsigned year = 0, month = 0, day = 0;
-    std::sscanf(date, "%04x/%02x/%02x", &year, &month, &day);
-    gFwDate = year << 16 | (month & 0xFF) << 8 | (day & 0xFF);
-  }
+  std::snprintf(line, sizeof line,
+                gHooks->ShortDate(gInq) ? "\nCurrent Revision>> %.24s %.5s %.8s"
+                                        : "\nCurrent Revision>> %.24s %.5s %.10s",
+                Text(gInq + 8), Text(gInq + 32), Text(gInq + 37));
+  gFwDate = InquiryDate(gInq);
 }
 
 void JudgeRunningFirmware() {
@@ -92,6 +79,20 @@ void JudgeRunningFirmware() {
 }
 
 }  // namespace
+
+std::uint32_t InquiryDate(const unsigned char* inq) {
+  if (gHooks->ShortDate(inq)) {
+    // A kernel reports no date of its own.
+    if (gHooks->KernelRevision(inq)) return 0;
+    return 0x20000000u | HexValue(inq + 37, 2) << 16 | HexValue(inq + 40, 2) << 8 |
+           HexValue(inq + 43, 2);
+  }
+  char date[11] = {};
+  std::memcpy(date, inq + 37, 10);
+  unsigned year = 0, month = 0, day = 0;
+  std::sscanf(date, "%04x/%02x/%02x", &year, &month, &day);
+  return year << 16 | (month & 0xFF) << 8 | (day & 0xFF);
+}
 
 int ShowInq(int mode) {
   gFwDate = 0;

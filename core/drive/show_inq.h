@@ -2,7 +2,15 @@
 // Revision") an update, and what the current revision says about the drive.
 #pragma once
 
+#include <cstdint>
+
 namespace kelvaro {
+
+// The running firmware's date in inquiry data `inq`, packed 0x20YYMMDD as
+// the part file's date is (PackedDate): read as yy/mm/dd, or yyyy/mm/dd on
+// other drives, as the edition tells them apart; 0 for a kernel, which
+// reports no date of its own.
+std::uint32_t InquiryDate(const unsigned char* inq);
 
 // Mode 0: reads the inquiry data, shows the current revision and sets gVer,
 // gFwDate, gPatch, gKrnlUpg and gReqUpg; -1 when the running firmware cannot

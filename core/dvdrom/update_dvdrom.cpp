@@ -49,6 +49,9 @@ int CheckDrive() {
     ShowMsgId(kMsgPatchFailed, kStyleConsole);
     return -1;
   }
+  // A loaded patch is part of the image, not of the verdict: the reason
+  // starts at the comparison.
+  MarkLookReason();
   const int checked = ChkCurFirm2();
   gFoundCurrent = checked == 1;
   if (gFoundCurrent) NoteDriveCurrent();

@@ -1,15 +1,16 @@
-// The last word on a DVD-RW update: the revision the drive reports after it
-// re-flashed and rebooted.
+// The last word on a DVD-RW update: the revision and date the drive reports
+// after it re-flashed and rebooted.
 #pragma once
 
 namespace kelvaro {
 
-// True when the revision in gInq, read after the re-flash, is the version of
-// the normal part that was sent (fNrmlVer).
+// True when the revision and date in gInq, read after the re-flash, are the
+// version and date of the normal part that was sent (fNrmlVer, gFileDate).
 bool RunsImageVersion();
 
 // Tells that the drive came back with other firmware than the one sent: one
-// line, in Japanese on code page 932.
+// line naming the revision (and, where the revision is the image's, the
+// date) it reports, in Japanese on code page 932.
 void PrintOtherFirmware();
 
 }  // namespace kelvaro

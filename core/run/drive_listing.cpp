@@ -372,6 +372,13 @@ int RunListing() {
   gLookOnly = 1;
   gUnlisted = 0;
   if (!StartRun()) return 1;
+  if (!AccessStarted()) {
+    // A listing of no drive would hide that none could be looked for: said
+    // as the update says it, without its box.
+    ShowMsgId(kMsgNoTarget, kStyleConsole);
+    EndCmdApi();
+    return 1;
+  }
 
   int found = EnumDevice();
   if (found > kListedDrives) found = kListedDrives;

@@ -6,7 +6,8 @@
 namespace kelvaro {
 
 // The program's main when it only looks. gAccess and gHooks must be set.
-// Returns 0 when the listing ran, 1 when the access layer could not start.
+// Returns 0 when the listing ran, 1 when the access layer could not start
+// (said as the update run says it).
 int RunListing();
 
 }  // namespace kelvaro

@@ -64,6 +64,11 @@ void PrintBanner() {
 
 }  // namespace
 
+namespace {
+// What the access layer's start gave in this run.
+int gStartResult = 0;
+}  // namespace
+
 bool StartRun() {
   gAllAuto = 1;
   gNoWait = 0;
@@ -72,7 +77,12 @@ bool StartRun() {
   PrintBanner();
   gCodePage = gAccess->GetOemCodePage();
   SetDefData();
-  return InitCmdApi() != kInitEndsRun;
+  gStartResult = InitCmdApi();
+  return gStartResult != kInitEndsRun;
+}
+
+bool AccessStarted() {
+  return gStartResult == 0;
 }
 
 int RunUpdate() {

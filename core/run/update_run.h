@@ -18,4 +18,9 @@ bool RefusedOnWin9x();
 // layer could not start (it has said why).
 bool StartRun();
 
+// After a StartRun that returned true: the access layer started. False when
+// it could not and the run goes on without a drive to offer (a buffer or the
+// ASPI manager missing on Windows), which the update reports as message 28.
+bool AccessStarted();
+
 }  // namespace kelvaro

@@ -165,6 +165,75 @@ TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
   }
 }
 
+struct SameRevisionCase {
+  const char* name;
+  std::string os;
+  Json more;  // further scenario fields: the ASPI manager, the language
+  std::string says;
+};
+
+void PrintTo(const SameRevisionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SameRevisionOlderDate : public testing::TestWithParam<SameRevisionCase> {};
+
+// The release may replace firmware of its own revision and an older date. A
+// drive that took the whole part and booted its old 1.19 of 05/10/20 again
+// was not updated: the revision alone cannot tell, its date does.
+TEST_P(SameRevisionOlderDate, DriveThatKeptItsOldDateIsNotReportedUpdated) {
+  const SameRevisionCase& c = GetParam();
+  for (const int kept : {1, 0}) {
+    ScenarioBuilder scenario(c.os);
+    for (const auto& [key, value] : c.more.items()) scenario.Set(key, value);
+    const emu::RunRecord r = scenario.Answers({6})
+                                 .File(kNormalFile, DvdrwPart())
+                                 .Drive({{"at", FirstDriveAt(c.os)},
+                                         {"revision", "1.19"},
+                                         {"date", "05/10/20"},
+                                         {"keep_old_firmware", kept}})
+                                 .Run();
+    EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << kept;  // the transfer itself was complete
+    EXPECT_EQ(r.drives[0].revision, "1.19") << kept;
+    if (kept == 0) {
+      // The same drive that boots the new firmware: updated, and said so.
+      EXPECT_EQ(r.exit_code, 0) << r.console;
+      EXPECT_EQ(r.drives[0].date, "05/12/01");
+      EXPECT_FALSE(Has(r, c.says)) << r.console;
+      continue;
+    }
+    EXPECT_TRUE(Has(r, c.says)) << r.console;
+    EXPECT_EQ(Count(r.console, "Success"), 0);
+    EXPECT_EQ(Count(r.console, ToCp932("成功")), 0);
+    EXPECT_EQ(Count(r.console, "成功"), 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.drives[0].date, "05/10/20");
+  }
+}
+
+const std::string kKeptOldDate =
+    "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.19  05/10/20"
+    "\nThe drive reports revision 1.19 of 05/10/20, not 1.19 of 05/12/01: the firmware was not "
+    "updated.";
+const std::string kKeptOldDateJapanese =
+    "\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.19 (05/10/20)で、送ったﾌｧｰﾑｳｪｱの1.19 (05/12/01)ではありません。"
+    "ﾌｧｰﾑｳｪｱは更新されていません。";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEdition, SameRevisionOlderDate,
+    testing::Values(
+        SameRevisionCase{"PassThrough", "winxp", Json::object(), kKeptOldDate},
+        SameRevisionCase{
+            "PassThroughJapanese", "winxp", {{"codepage", 932}}, ToCp932(kKeptOldDateJapanese)},
+        SameRevisionCase{"Aspi", "win98", {{"aspi", {{"adapters", {"ESDI_506"}}}}}, kKeptOldDate},
+        SameRevisionCase{"Dos", "dos", Json::object(), kKeptOldDate},
+        SameRevisionCase{"Linux", "linux", Json::object(), kKeptOldDate},
+        SameRevisionCase{"LinuxJapanese",
+                         "linux",
+                         {{"linux", {{"locale", "ja_JP.UTF-8"}}}},
+                         kKeptOldDateJapanese}),
+    [](const testing::TestParamInfo<SameRevisionCase>& p) { return std::string(p.param.name); });
+
 // A switch back that times out on ASPI has no sense of its own: the NOT
 // READY left by the disc check must not make it count as accepted, and its
 // request block is ended before the next command uses it.

@@ -11,6 +11,7 @@
 #include "emu/scenario/scenario_parser.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
 namespace {
@@ -203,6 +204,163 @@ TEST(LookOnlyListing, NoDriveIsAListingOfNone) {
   EXPECT_NE(r.console.find("0 drive(s) listed"), std::string::npos) << r.console;
   EXPECT_EQ(r.console.find("Available target is not found"), std::string::npos);
 }
+
+// A QRR-716 on revision 1.06 takes the G6 patch: a look at it loads the patch
+// as the update does, and says only the verdict's own words, which are the
+// ones the update run says.
+struct PatchCase {
+  const char* name;
+  const char* row_revision;  // the version the definition would install
+  const char* rom;           // the drive's ROM
+  bool patch_file;           // G6PATCH.HEX is beside the program
+  const char* verdict;       // the Update line after "Update      : "
+  bool updates;              // an update run on the same PC updates it
+};
+
+std::string PatchScenario(const std::string& os, const PatchCase& c, bool list) {
+  const std::string cpu = std::string("CPU-A1") + std::string(10, '\0');
+  const auto image = [&](const char* kind, int seed, const char* revision, const std::string& at) {
+    return test::Json{
+        {kind,
+         {{"size", 131072},
+          {"seed", seed},
+          {"fields", {{"0x1000", "QUORLEN QRR-716 "}, {"0x1010", at}, {"0x2000", revision}}}}}};
+  };
+  test::ScenarioBuilder scenario(os);
+  if (os == "win98") scenario.Set("aspi", {{"adapters", {"ESDI_506"}}});
+  if (list) scenario.Set("args", {"--list"});
+  scenario.DefinitionRow({{"file", "FIRM.HEX"},
+                          {"vendor", "QUORLEN "},
+                          {"product", "DVD-ROM QRR-716 "},
+                          {"enter_key", "QUORLEN QRR-716 "},
+                          {"revision", c.row_revision},
+                          {"ref_cpu", "CPU-A1"},
+                          {"model", 3},
+                          {"fw_size", "0x20000"}});
+  scenario.File("FIRM.HEX", image("hex_of", 5, c.row_revision, cpu))
+      .File("OLD.BIN", image("bin_of", 9, "1.06", cpu))
+      .File("SAME.BIN", image("bin_of", 5, c.row_revision, cpu))
+      .File("B2.BIN", image("bin_of", 9, "1.06", "CPU-B2"));
+  if (c.patch_file) {
+    scenario.File("G6PATCH.HEX",
+                  {{"text",
+                    ":020000022000DC\r\n:10000000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF78\r\n"
+                    ":00000001FF\r\n"}});
+  }
+  return scenario
+      .Drive({{"at", test::FirstDriveAt(os)},
+              {"kind", "dvdrom"},
+              {"product", "DVD-ROM QRR-716"},
+              {"revision", "1.06"},
+              {"rom", c.rom},
+              {"rom_revision_offset", 8192}})
+      .Text();
+}
+
+void PrintTo(const PatchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PatchDriveListing : public ::testing::TestWithParam<PatchCase> {};
+
+TEST_P(PatchDriveListing, SaysTheVerdictOfTheUpdate) {
+  const PatchCase& c = GetParam();
+  for (const std::string os : {"winxp", "win98", "linux"}) {
+    const emu::RunRecord listed = test::RunJson(PatchScenario(os, c, true));
+    const std::string at = test::FirstDriveAt(os);
+    EXPECT_EQ(VerdictOf(listed.console, at), c.verdict) << os << "\n" << listed.console;
+    EXPECT_EQ(listed.console.find("G6 Patch"), std::string::npos) << os << "\n" << listed.console;
+    EXPECT_EQ(listed.exit_code, 0) << os;
+
+    const emu::RunRecord updated = test::RunJson(PatchScenario(os, c, false));
+    ASSERT_EQ(updated.drives.size(), 1u);
+    EXPECT_EQ(updated.drives[0].rom_sha256 != updated.drives_at_start[0].rom_sha256, c.updates)
+        << os << "\n"
+        << updated.console;
+    // The reason the listing gives is what the update says at that drive.
+    const std::string verdict = c.verdict;
+    const std::size_t colon = verdict.find(": ");
+    if (colon != std::string::npos) {
+      EXPECT_NE(updated.console.find(verdict.substr(colon + 2)), std::string::npos)
+          << os << "\n"
+          << updated.console;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TheEditionsThatTakeThePatch, PatchDriveListing,
+    ::testing::Values(
+        PatchCase{"CurrentByVersion", "1.06", "OLD.BIN", true,
+                  "already current: FW is already latest version.", false},
+        PatchCase{"CurrentByItsRom", "1.07", "SAME.BIN", true,
+                  "already current: FW is already latest version.", false},
+        PatchCase{"WouldUpdate", "1.07", "OLD.BIN", true, "would update from \"1.06\" to \"1.07\"",
+                  true},
+        PatchCase{"RefusedByItsRom", "1.07", "B2.BIN", true,
+                  "refused, and an update run would end here: CPU type is not matched.", false},
+        PatchCase{"RefusedWithoutThePatch", "1.07", "OLD.BIN", false,
+                  "refused, and an update run would end here: File Exception Error 2 : File not "
+                  "found",
+                  false}),
+    [](const ::testing::TestParamInfo<PatchCase>& p) { return std::string(p.param.name); });
+
+struct StartFailure {
+  const char* name;
+  const char* scenario;  // without its args
+  const char* says;      // the run's last words, listing or update
+  const char* list = "--list";
+};
+
+void PrintTo(const StartFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramThatCannotStart : public ::testing::TestWithParam<StartFailure> {};
+
+// When the program cannot start its access to the drives, the listing says
+// so as the update run does, and ends as it does: no listing of no drive.
+TEST_P(ProgramThatCannotStart, ListsNothingAndSaysWhyAsTheUpdateDoes) {
+  const StartFailure& c = GetParam();
+  emu::Scenario s = emu::ParseScenario(c.scenario, ".");
+  const emu::RunRecord updated = emu::RunScenario(s);
+  s.args = {c.list};
+  const emu::RunRecord listed = emu::RunScenario(s);
+
+  EXPECT_EQ(updated.exit_code, 1);
+  EXPECT_EQ(listed.exit_code, 1);
+  const std::string says = c.says;
+  EXPECT_EQ(updated.console.substr(updated.console.size() - says.size()), says) << updated.console;
+  EXPECT_EQ(listed.console, updated.console);
+  EXPECT_EQ(listed.console.find("drive(s) listed"), std::string::npos);
+  EXPECT_TRUE(listed.boxes.empty());
+  EXPECT_TRUE(listed.commands.empty());
+  EXPECT_EQ(listed.memory_blocks_at_exit, 0u);
+  EXPECT_EQ(listed.handles_at_exit, updated.handles_at_exit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEdition, ProgramThatCannotStart,
+    ::testing::Values(
+        StartFailure{"XpFirstBuffer", R"({"os":"winxp","windows":{"global_alloc_fails":1},
+                       "drives":[{"at":"D:"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"XpParameterBuffer", R"({"os":"winxp","windows":{"global_alloc_fails":3},
+                       "drives":[{"at":"D:"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98NoAspiManager", R"({"os":"win98","drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98AspiManagerFailed",
+                     R"({"os":"win98","aspi":{"init_failed":true,"adapters":["ESDI_506"]},
+                       "drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"Win98Buffer", R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},
+                       "windows":{"global_alloc_fails":2},"drives":[{"at":"ha0:t0"}]})",
+                     "\r\nAvailable target is not found."},
+        StartFailure{"DosBuffer", R"({"os":"dos","dos":{"alloc_fails":true},
+                       "drives":[{"at":"ide0"}]})",
+                     "\nBuffer Allocate Error !", "/L"}),
+    [](const ::testing::TestParamInfo<StartFailure>& p) { return std::string(p.param.name); });
 
 struct RefusalCase {
   const char* name;

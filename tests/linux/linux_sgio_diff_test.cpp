@@ -212,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"mounted_and_busy", nullptr, "linux-mounted-busy.json"},
                     Row{"no_node_access", nullptr, "linux-no-node-access.json"},
                     Row{"unattended_yes", nullptr, "linux-unattended-yes.json"},
-                    Row{"no_terminal", nullptr, "linux-no-terminal.json"}),
+                    Row{"no_terminal", nullptr, "linux-no-terminal.json"},
+                    Row{"old_date_kept", nullptr, "linux-old-date-kept.json"}),
     [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 // The release's update of a QRX-B10 reaches the drive whole through the real

@@ -46,9 +46,11 @@ class ScenarioBuilder {
 };
 
 // Where the first drive of each system is: an IDE position under DOS, an
-// ASPI target on Windows 95/98/Me, a drive letter on the NT family.
+// ASPI target on Windows 95/98/Me, the first SCSI CD-ROM node on Linux, a
+// drive letter on the NT family.
 inline std::string FirstDriveAt(const std::string& os) {
   if (os == "dos") return "ide0";
+  if (os == "linux") return "/dev/sr0";
   if (os == "win95" || os == "win98" || os == "winme") return "ha0:t0";
   return "D:";
 }

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
                                          "no-drive", "alloc-fails", "hardware-refused",
                                          "already-latest", "disc-inserted", "failed-block",
                                          "missing-file", "stay-in-kernel", "kernel-part-read-error",
-                                         "unknown-argument",
+                                         "unknown-argument", "old-date-kept", "alloc-fails-list",
                                          "../../scenarios/list/dos-four-drives"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
