@@ -90,7 +90,7 @@ struct RunRecord {
   // ASPI request blocks the program handed over again while the manager
   // still held them.
   std::size_t aspi_blocks_reused = 0;
-  std::optional<PcRecord> pc;  // DOS runs only
+  std::optional<PcRecord> pc;            // DOS runs only
   std::optional<LinuxRecord> linux_run;  // Linux runs only
   // Why the run could not go on (or how the program was ended).
   std::uint64_t virtual_ms = 0;

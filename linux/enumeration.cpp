@@ -58,7 +58,8 @@ void NotTaken(int n, const std::string& path, const std::string& text) {
 // listing instead of saying it.
 bool TakeTarget(const std::string& path, const NodeInfo& node, int n, const std::string& mounts) {
   std::string mount_point = MountPointOf(mounts, path);
-  if (mount_point.empty() && !node.resolved.empty()) mount_point = MountPointOf(mounts, node.resolved);
+  if (mount_point.empty() && !node.resolved.empty())
+    mount_point = MountPointOf(mounts, node.resolved);
   if (!mount_point.empty()) {
     NotTaken(n, path, MountedText(path, mount_point));
     return false;

@@ -88,9 +88,8 @@ std::string JsonDocument(const char* run, int exit_status, const std::vector<Jso
     out += "{\"node\":" + Quoted(d.node, true) + ",\"vendor\":" + Quoted(d.vendor, false) +
            ",\"product\":" + Quoted(d.product, false) +
            ",\"before\":" + Version(d.revision, d.date) + ",\"after\":" +
-           (d.after_known ? Version(d.after_revision, d.after_date) : std::string("null")) +
-           ",\"" + (std::string(run) == "list" ? "verdict" : "outcome") +
-           "\":" + Quoted(d.verdict, false);
+           (d.after_known ? Version(d.after_revision, d.after_date) : std::string("null")) + ",\"" +
+           (std::string(run) == "list" ? "verdict" : "outcome") + "\":" + Quoted(d.verdict, false);
     if (!d.to.empty()) out += ",\"to\":" + Quoted(d.to, false);
     out += ",\"words\":[";
     for (std::size_t i = 0; i < d.words.size(); ++i) {

@@ -9,13 +9,13 @@ namespace kelvaro::linux_edition {
 
 struct JsonDrive {
   std::string node;
-  std::string vendor, product;         // as the drive names itself, trailing blanks removed
-  std::string revision, date;          // before the run
-  bool after_known = false;            // an update run read the drive again
+  std::string vendor, product;  // as the drive names itself, trailing blanks removed
+  std::string revision, date;   // before the run
+  bool after_known = false;     // an update run read the drive again
   std::string after_revision, after_date;
-  std::string verdict;                 // the listing's verdict, or the update's outcome
-  std::string to;                      // the version an update would install (listing)
-  std::vector<std::string> words;      // the program's own words for it
+  std::string verdict;             // the listing's verdict, or the update's outcome
+  std::string to;                  // the version an update would install (listing)
+  std::vector<std::string> words;  // the program's own words for it
 };
 
 // The fields of a drive's INQUIRY answer (at least 47 bytes) as the summary

@@ -55,7 +55,15 @@ inline constexpr std::array<const char*, kStopSignalCount> kStopSignalNames = {
 inline constexpr int kSigPipe = 13;
 
 // What a path names once symbolic links are followed.
-enum class NodeKind { kMissing, kBlockDevice, kCharDevice, kFifo, kRegularFile, kDirectory, kOther };
+enum class NodeKind {
+  kMissing,
+  kBlockDevice,
+  kCharDevice,
+  kFifo,
+  kRegularFile,
+  kDirectory,
+  kOther
+};
 struct NodeInfo {
   NodeKind kind = NodeKind::kMissing;
   unsigned major = 0;  // of a device
@@ -135,7 +143,8 @@ class LinuxApi {
   // Opens the command trace `path` for writing without following a symbolic
   // link or waiting on a FIFO, with mode 0600 when it is made; it is used
   // only when it is a regular file that is empty or begins with `mark`, and
-  // only then emptied. Null, with `why` said, when it is not used.
+  // only then emptied. Null when it is not used: `why` says what it is
+  // instead, or stays empty when it could not be opened.
   virtual std::FILE* OpenTrace(const char* path, const char* mark, std::string& why) = 0;
 
   // Signals. From HoldStopSignals until ReleaseStopSignals a stop signal

@@ -13,8 +13,8 @@
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
-#include "linux/cp932_utf8.h"
 #include "core/version.h"
+#include "linux/cp932_utf8.h"
 #include "linux/enumeration.h"
 #include "linux/json_summary.h"
 #include "linux/linux_hooks.h"
@@ -298,7 +298,8 @@ void LinuxEdition::Sleep(std::uint32_t ms) {
 
 namespace {
 
-void Say(void (LinuxApi::*write)(const char*, std::size_t), LinuxApi& api, const std::string& text) {
+void Say(void (LinuxApi::*write)(const char*, std::size_t), LinuxApi& api,
+         const std::string& text) {
   (api.*write)(text.data(), text.size());
 }
 
@@ -307,12 +308,13 @@ void Say(void (LinuxApi::*write)(const char*, std::size_t), LinuxApi& api, const
 void StartTrace(LinuxApi& api, const std::string& path) {
   std::string why;
   std::FILE* file = api.OpenTrace(path.c_str(), kTraceMark, why);
-  if (file == nullptr) {
-    PrintError(("\r\nThe command trace was not written: " + path + ": " + why +
+  if (file == nullptr && !why.empty()) {
+    PrintError(("\r\nThe command trace was not written: " + path + " " + why +
                 "; the run goes on without it.")
                    .c_str());
     return;
   }
+  // A file that could not be opened is said as one that cannot be written.
   OpenTraceOn(file, path, "linux");
 }
 

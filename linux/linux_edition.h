@@ -42,7 +42,7 @@ class LinuxEdition final : public AccessLayer {
   void WaitTime(long ms) override;
   void Sleep(std::uint32_t ms) override;
 
- // Ends each stream the run wrote to with a line end.
+  // Ends each stream the run wrote to with a line end.
   void EndLines();
 
  private:

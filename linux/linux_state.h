@@ -51,10 +51,10 @@ struct RunNotes {
   bool json = false;
   std::string drive_words;  // said since the current drive's update began
   bool capturing = false;
-  bool progress = false;     // a progress line is being written: not words
-  int progress_tenth = -1;   // the last tenth of a transfer a log was told
+  bool progress = false;                   // a progress line is being written: not words
+  int progress_tenth = -1;                 // the last tenth of a transfer a log was told
   std::map<std::string, int> yes_answers;  // for the current drive, by question
-  std::vector<JsonDrive> drives;            // for --json
+  std::vector<JsonDrive> drives;           // for --json
 };
 extern RunNotes gNotes;
 

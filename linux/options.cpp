@@ -51,13 +51,12 @@ namespace {
 std::string Parse(const std::vector<std::string>& args, const char* env_device_dir,
                   LinuxOptions& options) {
   if (env_device_dir != nullptr && *env_device_dir != '\0') options.device_dir = env_device_dir;
-  std::vector<std::string> own = args;
-  if (std::string why = TakeProgramOptions(own, options.program); !why.empty()) return why;
-  for (std::size_t i = 0; i < own.size(); ++i) {
-    const std::string& arg = own[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     std::string why;
-    if (TakeValue(own, i, "--devices", "a directory", options.device_dir, why) ||
-        TakeValue(own, i, "--device", "a device node", options.device, why)) {
+    if (TakeProgramOption(args, i, options.program, why) ||
+        TakeValue(args, i, "--devices", "a directory", options.device_dir, why) ||
+        TakeValue(args, i, "--device", "a device node", options.device, why)) {
       if (!why.empty()) return why;
     } else if (arg == "--yes" || arg == "-y") {
       options.yes = true;

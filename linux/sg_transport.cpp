@@ -38,8 +38,8 @@ CmdResult ResultOf(int error, const SgIoRecord& r) {
   return CmdResult::kGood;
 }
 
-void Trace(const std::string& place, const std::uint8_t* cdb, int dir, const void* buffer, std::uint32_t length,
-           int error, const SgIoRecord& r, CmdResult result) {
+void Trace(const std::string& place, const std::uint8_t* cdb, int dir, const void* buffer,
+           std::uint32_t length, int error, const SgIoRecord& r, CmdResult result) {
   if (!TraceActive()) return;
   TracedCommand t;
   t.at = place;

@@ -14,12 +14,12 @@ std::FILE* OpenTraceFile(const char* path, const char* mark, std::string& why) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a reader.
   const int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
-    why = errno == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(errno);
+    if (errno == ELOOP) why = "is a symbolic link, which is not followed";
     return nullptr;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
+    why = "is not a regular file";
     ::close(fd);
     return nullptr;
   }
@@ -28,22 +28,18 @@ std::FILE* OpenTraceFile(const char* path, const char* mark, std::string& why) {
     std::string head(length, '\0');
     const ssize_t n = ::pread(fd, head.data(), length, 0);
     if (n != static_cast<ssize_t>(length) || head != mark) {
-      why = "it holds something else";
+      why = "holds something else";
       ::close(fd);
       return nullptr;
     }
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    why = std::strerror(errno);
     ::close(fd);
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    ::close(fd);
-  }
+  if (file == nullptr) ::close(fd);
   return file;
 }
 

@@ -21,6 +21,13 @@ namespace {
 
 constexpr int kFirmwareLineLimit = 1023;
 constexpr int kPatchLineLimit = 255;
+
+// Room for the longest line an edition reads, and its line end. The DOS
+// program reads lines of at most 255 characters and, its stack sharing one
+// 64 KB segment, is built with only that room.
+#ifndef KELVARO_HEX_LINE_ROOM
+#define KELVARO_HEX_LINE_ROOM (kFirmwareLineLimit + 2)
+#endif
 constexpr char kPatchFile[] = "G6PATCH.HEX";
 
 // The bytes of the image buffer the block transfer sends: the image, and
@@ -77,9 +84,12 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
   // Data that type 04 would move above 64 KiB must not land at the bottom
   // of the image and reach the drive there.
   reader.RefuseLinearAddress();
-  char line[kFirmwareLineLimit + 2];
+  char line[KELVARO_HEX_LINE_ROOM];
+  // Never more than the room, whatever limit the edition asks for.
+  const int room = line_limit + 2 < static_cast<int>(sizeof line) ? line_limit + 2
+                                                                  : static_cast<int>(sizeof line);
   for (;;) {
-    const int got = gAccess->ReadTextLine(line, line_limit + 2);
+    const int got = gAccess->ReadTextLine(line, room);
     if (got == kTextEnd) break;
     if (got < 0) {
       if (gHooks->NamesFileOnFailure()) {

@@ -33,11 +33,11 @@ extern int gUnlisted;
 // small: the DOS program holds it in its one segment).
 struct SeenDrive {
   char place[KELVARO_PLACE_LENGTH];  // "D:", "ha0:t1", "ide0", "/dev/sr0"
-  unsigned char inquiry[48];  // its answer to INQUIRY, up to the date text
-  unsigned char info[40];     // its drive information block, up to the marks
-  bool has_info;              // false: the drive did not give one
-  const char* not_taken;      // why an update would pass it by before any check
-                              // (mounted, held by another program), or nullptr
+  unsigned char inquiry[48];         // its answer to INQUIRY, up to the date text
+  unsigned char info[40];            // its drive information block, up to the marks
+  bool has_info;                     // false: the drive did not give one
+  const char* not_taken;             // why an update would pass it by before any check
+                                     // (mounted, held by another program), or nullptr
 };
 extern SeenDrive gSeen[kListedDrives];
 

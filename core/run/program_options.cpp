@@ -34,24 +34,29 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const char*
   return true;
 }
 
+bool TakeProgramOption(const std::vector<std::string>& args, std::size_t& i,
+                       ProgramOptions& options, std::string& why) {
+  const std::string& arg = args[i];
+  if (TakeValue(args, i, "--trace", "a file name", options.trace, why)) return true;
+  if (arg == "--list") {
+    options.list = true;
+  } else if (arg == "--version") {
+    options.version = true;
+  } else if (arg == "--help" || arg == "-h") {
+    options.help = true;
+  } else if (arg == "--ignore-power") {
+    options.ignore_power = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::string TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options) {
   std::vector<std::string> rest;
   std::string why;
   for (std::size_t i = 0; i < args.size() && why.empty(); ++i) {
-    const std::string& arg = args[i];
-    if (TakeValue(args, i, "--trace", "a file name", options.trace, why)) {
-      continue;
-    } else if (arg == "--list") {
-      options.list = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--ignore-power") {
-      options.ignore_power = true;
-    } else {
-      rest.push_back(arg);
-    }
+    if (!TakeProgramOption(args, i, options, why)) rest.push_back(args[i]);
   }
   args = std::move(rest);
   return why;

@@ -27,6 +27,12 @@ inline constexpr int kExitBadArguments = 2;
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const char* name,
                const char* what, std::string& value, std::string& why);
 
+// Whether args[i] is one of the options above; then it (with its value) is
+// taken into `options` and `i` is on the last word taken. `why` says what
+// is wrong with it, if anything.
+bool TakeProgramOption(const std::vector<std::string>& args, std::size_t& i,
+                       ProgramOptions& options, std::string& why);
+
 // Takes the options above out of `args`, leaving the others in order.
 // Returns "" or why they are wrong.
 std::string TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options);

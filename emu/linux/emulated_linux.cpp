@@ -15,7 +15,7 @@ namespace {
 constexpr char kNodePrefix[] = "/dev/sr";
 constexpr unsigned kScsiCdromMajor = 11;
 constexpr unsigned kMemoryMajor = 1;  // /dev/null is 1:3, /dev/zero 1:5
-constexpr int kErrNotTty = 25;       // ENOTTY: SG_IO on what is no SCSI device
+constexpr int kErrNotTty = 25;        // ENOTTY: SG_IO on what is no SCSI device
 constexpr int kErrBadFd = 9;
 constexpr int kLinkHops = 40;  // as the kernel, before ELOOP
 
@@ -312,9 +312,8 @@ void EmulatedLinux::Deliver(const std::string& what) {
     return;
   }
   if (!holding_) {
-    throw ProgramEnded(128 + signal, what == "SIGTSTP"
-                                         ? "stopped by SIGTSTP, and never continued"
-                                         : "ended by " + what);
+    throw ProgramEnded(128 + signal, what == "SIGTSTP" ? "stopped by SIGTSTP, and never continued"
+                                                       : "ended by " + what);
   }
   if (held_signal_ != 0) return;
   held_signal_ = signal;

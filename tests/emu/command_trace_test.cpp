@@ -180,11 +180,11 @@ TEST_P(CommandTrace, AReplayStopsAtTheFirstEditedCommand) {
 TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
   const Edition& e = GetParam();
   const emu::RunRecord r = test::RunJson(Scenario(e, "/nonexistent-dir/kelvaro.trace"));
-  EXPECT_EQ(
-      test::Count(r.console, std::string(e.newline) +
-                                 "The command trace could not be written to "
-                                 "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
-      1);
+  EXPECT_EQ(test::Count(test::Shown(r),
+                        std::string(e.newline) +
+                            "The command trace could not be written to "
+                            "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
+            1);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.drives[0].revision, "1.19");
 }
@@ -199,9 +199,9 @@ TEST_P(CommandTrace, NeverEmptiesAFileThatIsNotATrace) {
   { std::ofstream(other, std::ios::binary) << "keep me"; }
   const std::string target = dos ? "R5508771.119" : other.string();
   const emu::RunRecord r = test::RunJson(Scenario(e, target));
-  EXPECT_EQ(test::Count(r.console, std::string(e.newline) +
-                                       "The command trace was not written: " + target +
-                                       " holds something else; the run goes on without it."),
+  EXPECT_EQ(test::Count(test::Shown(r), std::string(e.newline) +
+                                            "The command trace was not written: " + target +
+                                            " holds something else; the run goes on without it."),
             1);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.drives[0].revision, "1.19");

@@ -215,6 +215,8 @@ struct PatchCase {
   bool patch_file;           // G6PATCH.HEX is beside the program
   const char* verdict;       // the Update line after "Update      : "
   bool updates;              // an update run on the same PC updates it
+  // The Linux program names the file it could not read, and where, first.
+  const char* linux_verdict = nullptr;
 };
 
 std::string PatchScenario(const std::string& os, const PatchCase& c, bool list) {
@@ -229,6 +231,8 @@ std::string PatchScenario(const std::string& os, const PatchCase& c, bool list) 
   test::ScenarioBuilder scenario(os);
   if (os == "win98") scenario.Set("aspi", {{"adapters", {"ESDI_506"}}});
   if (list) scenario.Set("args", {"--list"});
+  // The Linux program asks before it changes a DVD-ROM drive.
+  if (!list && os == "linux") scenario.Set("args", {"--yes"});
   scenario.DefinitionRow({{"file", "FIRM.HEX"},
                           {"vendor", "QUORLEN "},
                           {"product", "DVD-ROM QRR-716 "},
@@ -268,7 +272,8 @@ TEST_P(PatchDriveListing, SaysTheVerdictOfTheUpdate) {
   for (const std::string os : {"winxp", "win98", "linux"}) {
     const emu::RunRecord listed = test::RunJson(PatchScenario(os, c, true));
     const std::string at = test::FirstDriveAt(os);
-    EXPECT_EQ(VerdictOf(listed.console, at), c.verdict) << os << "\n" << listed.console;
+    const char* verdict = os == "linux" && c.linux_verdict != nullptr ? c.linux_verdict : c.verdict;
+    EXPECT_EQ(VerdictOf(test::Shown(listed), at), verdict) << os << "\n" << test::Shown(listed);
     EXPECT_EQ(listed.console.find("G6 Patch"), std::string::npos) << os << "\n" << listed.console;
     EXPECT_EQ(listed.exit_code, 0) << os;
 
@@ -276,14 +281,13 @@ TEST_P(PatchDriveListing, SaysTheVerdictOfTheUpdate) {
     ASSERT_EQ(updated.drives.size(), 1u);
     EXPECT_EQ(updated.drives[0].rom_sha256 != updated.drives_at_start[0].rom_sha256, c.updates)
         << os << "\n"
-        << updated.console;
+        << test::Shown(updated);
     // The reason the listing gives is what the update says at that drive.
-    const std::string verdict = c.verdict;
-    const std::size_t colon = verdict.find(": ");
+    const std::string reason = verdict;
+    const std::size_t colon = reason.find(": ");
     if (colon != std::string::npos) {
-      EXPECT_NE(updated.console.find(verdict.substr(colon + 2)), std::string::npos)
-          << os << "\n"
-          << updated.console;
+      EXPECT_TRUE(test::Has(updated, reason.substr(colon + 2))) << os << "\n"
+                                                                << test::Shown(updated);
     }
   }
 }
@@ -302,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"RefusedWithoutThePatch", "1.07", "OLD.BIN", false,
                   "refused, and an update run would end here: File Exception Error 2 : File not "
                   "found",
-                  false}),
+                  false,
+                  "refused, and an update run would end here: kelvaro: cannot read the firmware "
+                  "file G6PATCH.HEX in /home/user: no such file."}),
     [](const ::testing::TestParamInfo<PatchCase>& p) { return std::string(p.param.name); });
 
 struct StartFailure {
@@ -385,8 +391,8 @@ TEST_P(UnknownArgument, IsRefusedBeforeAnyDriveIsTouched) {
                     R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" +
                     at + R"("}]})");
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.console.find(c.line), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find("usage: "), std::string::npos) << r.console;
+  EXPECT_TRUE(test::Has(r, c.line)) << test::Shown(r);
+  EXPECT_TRUE(test::Has(r, "usage: ")) << test::Shown(r);
   EXPECT_TRUE(r.commands.empty());
   EXPECT_TRUE(r.boxes.empty());
   ASSERT_EQ(r.drives.size(), 1u);
@@ -395,16 +401,23 @@ TEST_P(UnknownArgument, IsRefusedBeforeAnyDriveIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryEdition, UnknownArgument,
-    ::testing::Values(RefusalCase{"XpMisspelledList", "winxp", R"(["--lsit"])",
-                                  "kelvaro: unknown argument --lsit\r\n"},
-                      RefusalCase{"XpTraceWithoutFile", "winxp", R"(["--trace"])",
-                                  "kelvaro: --trace needs a file name\r\n"},
-                      RefusalCase{"Win98DosSwitch", "win98", R"(["--list","/L"])",
-                                  "kelvaro: unknown argument /L\r\n"},
-                      RefusalCase{"Linux", "linux", R"(["--yes","--lsit"])",
-                                  "kelvaro: unknown argument --lsit (see --help)\r\n"},
-                      RefusalCase{"Dos", "dos", R"(["/L","/Q"])",
-                                  "KELVARO: unknown argument /Q\r\n"}),
+    ::testing::Values(
+        RefusalCase{"XpMisspelledList", "winxp", R"(["--lsit"])",
+                    "kelvaro: unknown argument --lsit\r\n"},
+        RefusalCase{"XpTraceWithoutFile", "winxp", R"(["--trace"])",
+                    "kelvaro: --trace needs a file name\r\n"},
+        RefusalCase{"Win98DosSwitch", "win98", R"(["--list","/L"])",
+                    "kelvaro: unknown argument /L\r\n"},
+        RefusalCase{"XpTraceTakesNoOption", "winxp", R"(["--trace","--list"])",
+                    "kelvaro: --trace needs a file name, not the option --list"},
+        RefusalCase{"Linux", "linux", R"(["--yes","--lsit"])",
+                    "kelvaro: unknown argument --lsit (see --help)\nusage: kelvaro "
+                    "[--list]"},
+        RefusalCase{"LinuxTraceTakesNoOption", "linux", R"(["--yes","--trace","--list"])",
+                    "kelvaro: --trace needs a file name, not the option --list"},
+        RefusalCase{"LinuxDeviceTakesNoOption", "linux", R"(["--yes","--device","--list"])",
+                    "kelvaro: --device needs a device node, not the option --list"},
+        RefusalCase{"Dos", "dos", R"(["/L","/Q"])", "KELVARO: unknown argument /Q\r\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
 
 // KELVARO.COM reads its words from the DOS command tail.

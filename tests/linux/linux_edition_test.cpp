@@ -56,10 +56,33 @@ std::string ConsoleWithQuestions(const emu::RunRecord& nt) {
   return out + nt.console.substr(from);
 }
 
+// The Linux program's terminal (standard output and error as written) with
+// what it says beyond the Windows program taken out: the node in its start
+// line, the lines that sum up the drive at /dev/sr0, and the line end it
+// gives its last line.
+std::string WithoutLinuxLines(std::string t) {
+  const std::string start = "\r\nStart updating the device No.1 at /dev/sr0.";
+  if (const auto at = t.find(start); at != std::string::npos) {
+    t.replace(at, start.size(), "\r\nStart updating the device No.1.");
+  }
+  for (const std::string own : {"\r\n/dev/sr0: ", "\r\nThe drive at /dev/sr0 "}) {
+    for (auto at = t.find(own); at != std::string::npos; at = t.find(own)) {
+      const auto end = t.find_first_of("\r\n", at + 2);
+      t.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+  }
+  // A line end for each stream it wrote to.
+  while (!t.empty() && t.back() == '\n' && (t.size() < 2 || t[t.size() - 2] != '\r')) {
+    t.pop_back();
+  }
+  return t;
+}
+
 struct SameAsNtCase {
   const char* name;
   const char* drive;
   const char* answers;
+  int linux_exit;  // the Linux program tells the outcomes apart
 };
 
 class LinuxSameAsNt : public ::testing::TestWithParam<SameAsNtCase> {};
@@ -70,8 +93,8 @@ TEST_P(LinuxSameAsNt, SendsTheNtEditionsCommandsAndPrintsItsConsole) {
   const emu::RunRecord nt = RunJson(Scenario(false, c.drive, extra));
   const emu::RunRecord lx = RunJson(Scenario(true, c.drive, extra));
 
-  EXPECT_EQ(lx.exit_code, nt.exit_code);
-  EXPECT_EQ(lx.console, ConsoleWithQuestions(nt));
+  EXPECT_EQ(lx.exit_code, c.linux_exit);
+  EXPECT_EQ(WithoutLinuxLines(lx.linux_run->terminal), ConsoleWithQuestions(nt));
   ASSERT_EQ(lx.commands.size(), nt.commands.size());
   for (std::size_t i = 0; i < nt.commands.size(); ++i) {
     SCOPED_TRACE("command " + std::to_string(i) + " " + test::CdbHex(nt.commands[i]));
@@ -93,15 +116,15 @@ TEST_P(LinuxSameAsNt, SendsTheNtEditionsCommandsAndPrintsItsConsole) {
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, LinuxSameAsNt,
     ::testing::Values(
-        SameAsNtCase{"TheReleaseUpdate", "", "[6]"}, SameAsNtCase{"Declined", "", "[7]"},
+        SameAsNtCase{"TheReleaseUpdate", "", "[6]", 0}, SameAsNtCase{"Declined", "", "[7]", 3},
         SameAsNtCase{
             "FailedPiece",
             R"("faults":[{"cdb":"3b07f0","offset":65536,"reply":"check-condition","sense":"04/00/00"}])",
-            "[6,7]"},
+            "[6,7]", 1},
         SameAsNtCase{"TimedOutPiece",
-                     R"("faults":[{"cdb":"3b07f0","offset":32768,"reply":"timeout"}])", "[6,7]"},
-        SameAsNtCase{"DiscInserted", R"("disc":"ready")", "[6]"},
-        SameAsNtCase{"AlreadyCurrent", R"("revision":"1.19","date":"05/12/01")", "[6]"}),
+                     R"("faults":[{"cdb":"3b07f0","offset":32768,"reply":"timeout"}])", "[6,7]", 1},
+        SameAsNtCase{"DiscInserted", R"("disc":"ready")", "[6]", 3},
+        SameAsNtCase{"AlreadyCurrent", R"("revision":"1.19","date":"05/12/01")", "[6]", 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LinuxEdition, TheReleaseUpdateEndsOnTheNewFirmware) {
@@ -133,7 +156,8 @@ TEST_P(LinuxQuestions, AreAnsweredAtTheTerminalOrByYesNeverSilently) {
       << r.console;
   EXPECT_EQ(GoodWrites(r) > 0, c.updates);
   EXPECT_EQ(r.drives[0].revision, c.updates ? "1.19" : "1.10");
-  EXPECT_EQ(r.exit_code, 0);
+  // Declined: nothing failed, and the drive was left as it was.
+  EXPECT_EQ(r.exit_code, c.updates ? 0 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,12 +180,12 @@ TEST(LinuxEdition, WithoutTheRightToSendVendorCommandsTheDriveStaysUntouched) {
   EXPECT_EQ(WriteBuffers(r), 0);
   EXPECT_EQ(r.drives[0].revision, "1.10");
   EXPECT_EQ(r.drives[0].mode, "normal");
-  EXPECT_EQ(Count(r.console,
+  EXPECT_EQ(Count(r.linux_run->stderr_bytes,
                   "/dev/sr0: the kernel refused a vendor command; sending the firmware "
                   "needs root or the CAP_SYS_RAWIO capability. The drive was not "
                   "changed by it."),
             1);
-  EXPECT_TRUE(Has(r, "\nFailed to move to the kernel mode."));
+  EXPECT_TRUE(test::HasError(r, "\nFailed to move to the kernel mode."));
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -169,7 +193,8 @@ struct HeldCase {
   const char* name;
   const char* drive;
   const char* extra;
-  const char* says;
+  const char* says;  // on standard error
+  int exit_code;     // 3: a drive was left as it was; 4: no drive found
 };
 
 class LinuxHeldDrive : public ::testing::TestWithParam<HeldCase> {};
@@ -178,11 +203,11 @@ TEST_P(LinuxHeldDrive, IsNamedAndNotUpdated) {
   const HeldCase& c = GetParam();
   const emu::RunRecord r =
       RunJson(Scenario(true, c.drive, std::string(R"("args":["--yes"])") + c.extra));
-  EXPECT_TRUE(Has(r, c.says)) << r.console;
+  EXPECT_TRUE(test::HasError(r, c.says)) << test::Shown(r);
   EXPECT_TRUE(Has(r, "\r\nAvailable target is not found."));
   EXPECT_EQ(WriteBuffers(r), 0);
   for (const auto& cmd : r.commands) EXPECT_NE(cmd.cdb[0], 0x1B) << "no disc stop";
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.handles_at_exit, 0u);
 }
 
@@ -191,13 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeldCase{"Mounted", R"("mounted":"/media/user/DISC")", "",
                  "\r\n/dev/sr0 is mounted on /media/user/DISC; it is not updated. Unmount it "
-                 "(umount /media/user/DISC) and run again."},
+                 "(umount /media/user/DISC) and run again.",
+                 3},
         HeldCase{"Busy", R"("busy":true)", "",
                  "\r\n/dev/sr0 is busy: another program holds it; it is not updated. Close that "
-                 "program and run again."},
+                 "program and run again.",
+                 3},
         HeldCase{"NodeNotOpenable", "", R"(,"linux":{"node_access":false})",
                  "\r\n/dev/sr0: permission denied; the drive needs read and write access (root, "
-                 "or the group that owns the node)."}),
+                 "or the group that owns the node).",
+                 4}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LinuxEdition, EveryNodeFromSr0ToSr15IsProbedAndTheRestUpdated) {
@@ -205,8 +233,9 @@ TEST(LinuxEdition, EveryNodeFromSr0ToSr15IsProbedAndTheRestUpdated) {
                            R"(},"drives":[{"at":"/dev/sr3","mounted":"/mnt"},{"at":"/dev/sr15"},
           {"at":"/dev/sr7","vendor":"OTHERCO "}]})";
   const emu::RunRecord r = RunJson(json);
-  EXPECT_EQ(r.exit_code, 0);
-  // sr15 is updated; the mounted sr3 and the other maker's sr7 are not.
+  // sr15 is updated; the mounted sr3 (left as it was: status 3) and the
+  // other maker's sr7 are not.
+  EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.drives[0].revision, "1.10");
   EXPECT_EQ(r.drives[1].revision, "1.19");
   EXPECT_EQ(r.drives[2].revision, "1.10");

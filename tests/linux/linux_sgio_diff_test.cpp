@@ -95,10 +95,13 @@ fs::path LinuxScenarioOf(const std::string& nt_name) {
 
 Json EmuReport(const fs::path& scenario) {
   const fs::path report = WorkDir() / (scenario.stem().string() + ".emu.json");
+  fs::remove(report);
   const std::string command = std::string(KELVARO_EMU_PATH) + " " + Quoted(scenario.string()) +
                               " --report " + Quoted(report.string()) + " >/dev/null 2>&1";
+  // The exit status is the program's (the Linux program has several); an
+  // invalid scenario writes no report.
   const int status = std::system(command.c_str());
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+  if (status == -1 || !WIFEXITED(status) || !fs::exists(report)) {
     throw std::runtime_error("kelvaro-emu failed on " + scenario.string());
   }
   std::ifstream in(report);
@@ -147,10 +150,21 @@ std::vector<std::string> Differences(const Json& emu, const LinuxRun& real) {
     }
   }
   Compare("exit_code", emu["exit_code"], real.report["exit_code"], out);
-  const std::string console = Replaced(real.console, real.device_dir, "/dev");
+  // The real program's folders are the run's; kelvaro-emu's are the
+  // scenario's /dev and current directory.
+  const auto as_emulated = [&](const std::string& text) {
+    return Replaced(Replaced(text, real.device_dir, "/dev"), real.cwd,
+                    emu.value("cwd", std::string("/home/user")));
+  };
+  const std::string console = as_emulated(real.console);
   if (emu["console_hex"] != Hex(console)) {
     out.push_back("console: " + FirstDifference(emu["console"].get<std::string>(), console));
   }
+  const std::string errors = as_emulated(real.errors);
+  if (emu["stderr_hex"] != Hex(errors)) {
+    out.push_back("stderr: " + FirstDifference(emu["stderr"].get<std::string>(), errors));
+  }
+  Compare("sgio_elsewhere", emu["sgio_elsewhere"], real.report["sgio_elsewhere"], out);
   Compare("virtual_ms", emu["virtual_ms"], real.report["virtual_ms"], out);
   Compare("drives", emu["drives"], real.report["drives"], out);
   return out;
@@ -243,7 +257,7 @@ TEST(LinuxSgio, UpdatesQrxB10WithTheCommandsOfTheNtRun) {
 TEST(LinuxSgio, RefusesClearlyWithoutTheRightToSendVendorCommands) {
   const fs::path scenario = fs::path(KELVARO_LINUX_SCENARIOS) / "linux-no-rawio.json";
   const LinuxRun real = RunLinuxProgram(Tools(), scenario.string(), WorkDir().string());
-  const std::string console = Replaced(real.console, real.device_dir, "/dev");
+  const std::string console = Replaced(real.errors, real.device_dir, "/dev");
   EXPECT_NE(console.find("\r\n/dev/sr0: the kernel refused a vendor command; sending the firmware "
                          "needs root or the CAP_SYS_RAWIO capability. The drive was not changed "
                          "by it."),

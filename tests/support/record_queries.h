@@ -32,9 +32,20 @@ inline std::vector<const emu::CommandRecord*> With(const emu::RunRecord& r,
   return out;
 }
 
-// The console holds `text`.
+// What a person at the program's console sees: the console; for the Linux
+// program its standard output and standard error in the order written.
+inline const std::string& Shown(const emu::RunRecord& r) {
+  return r.linux_run ? r.linux_run->terminal : r.console;
+}
+
+// The program said `text` where a person sees it.
 inline bool Has(const emu::RunRecord& r, const std::string& text) {
-  return r.console.find(text) != std::string::npos;
+  return Shown(r).find(text) != std::string::npos;
+}
+
+// The Linux program wrote `text` to its standard error.
+inline bool HasError(const emu::RunRecord& r, const std::string& text) {
+  return r.linux_run && r.linux_run->stderr_bytes.find(text) != std::string::npos;
 }
 
 inline int Count(const std::string& text, const std::string& part) {

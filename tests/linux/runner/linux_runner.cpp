@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "emu/linux/emulated_linux.h"
+#include "emu/report/byte_text.h"
 #include "emu/report/report_json.h"
 #include "emu/report/text_decoding.h"
 #include "emu/run_record.h"
@@ -117,6 +119,85 @@ int RunChild(const std::vector<std::string>& argv, std::vector<std::string> envi
   }
 }
 
+// The scenario's other paths of /dev, made in the run's device folder;
+// `devices` gains the files that stand for /dev/null and /dev/zero.
+void MakeNodes(const emu::LinuxSpec& lx, const fs::path& dev, std::string& devices) {
+  for (const auto& [path, node] : lx.nodes) {
+    const fs::path place = RunPath(path, dev.string());
+    fs::create_directories(place.parent_path());
+    switch (node.kind) {
+      case emu::NodeSpecKind::kFifo:
+        if (mkfifo(place.c_str(), 0600) != 0) throw LinuxRunError("cannot make " + place.string());
+        break;
+      case emu::NodeSpecKind::kRegularFile:
+        WriteAll(place, "");
+        break;
+      case emu::NodeSpecKind::kDirectory:
+        fs::create_directories(place);
+        break;
+      case emu::NodeSpecKind::kLink: {
+        fs::path target;
+        if (node.target == "/dev/null" || node.target == "/dev/zero") {
+          // Never the machine's own device: a file of the run stands for it.
+          const std::string name = node.target.substr(5);
+          target = dev / ("." + name);
+          if (!fs::exists(target)) {
+            WriteAll(target, "");
+            devices += (devices.empty() ? "" : ";") + name + "=" + target.string();
+          }
+        } else {
+          target = RunPath(node.target, dev.string());
+        }
+        fs::create_symlink(target, place);
+        break;
+      }
+    }
+  }
+}
+
+// The scenario's battery where the program looks for the power supplies:
+// an empty folder for a computer without one, never the machine's own.
+void MakePowerSupplies(const std::optional<emu::BatterySpec>& battery, const fs::path& folder) {
+  fs::create_directories(folder);
+  if (!battery) return;
+  fs::create_directories(folder / "BAT0");
+  WriteAll(folder / "BAT0" / "type", "Battery\n");
+  WriteAll(folder / "BAT0" / "capacity", std::to_string(battery->percent) + "\n");
+  WriteAll(folder / "BAT0" / "status", battery->ac ? "Charging\n" : "Discharging\n");
+  fs::create_directories(folder / "AC");
+  WriteAll(folder / "AC" / "type", "Mains\n");
+  WriteAll(folder / "AC" / "online", battery->ac ? "1\n" : "0\n");
+}
+
+// A firmware file that is not a plain readable file.
+void MakeSpecialFiles(const emu::LinuxSpec& lx, const fs::path& cwd) {
+  for (const auto& [name, kind] : lx.special_files) {
+    const fs::path place = cwd / name;
+    fs::remove(place);
+    switch (kind) {
+      case emu::SpecialFile::kFifo:
+        if (mkfifo(place.c_str(), 0600) != 0) throw LinuxRunError("cannot make " + place.string());
+        break;
+      case emu::SpecialFile::kDirectory:
+        fs::create_directories(place);
+        break;
+      case emu::SpecialFile::kUnreadable:
+        // Root reads any file: the preloaded library refuses to open it.
+        if (!fs::exists(place)) WriteAll(place, "");
+        break;
+    }
+  }
+}
+
+// An argument as the run's program gets it: a /dev path, alone or after
+// an option's "=", names the run's device folder instead.
+std::string RunArgument(const std::string& arg, const std::string& device_dir) {
+  const std::size_t at = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+  const std::size_t from = at == std::string::npos ? 0 : at + 1;
+  if (arg.compare(from, 5, "/dev/") != 0) return arg;
+  return arg.substr(0, from) + RunPath(arg.substr(from), device_dir);
+}
+
 // A name the program's current directory can hold as it is.
 bool PlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -124,6 +205,13 @@ bool PlainName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string RunPath(const std::string& path, const std::string& device_dir) {
+  if (path.rfind("/dev/", 0) != 0 || path.find("/..") != std::string::npos) {
+    throw LinuxRunError("the path " + path + " lies outside /dev, which a run cannot make");
+  }
+  return device_dir + path.substr(4);
+}
 
 const std::map<std::string, std::string>& FieldsNotGiven() {
   static const std::map<std::string, std::string> kFields = {
@@ -187,6 +275,9 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
     }
   }
   WriteAll(run_dir / "mounts", mounts);
+  MakeNodes(scenario.linux_pc, dev, devices);
+  MakeSpecialFiles(scenario.linux_pc, cwd);
+  MakePowerSupplies(scenario.battery, run_dir / "power_supply");
   std::string typed;
   for (int answer : scenario.answers) typed += std::string(emu::TypedAnswer(answer)) + "\n";
   WriteAll(run_dir / "stdin.txt", typed);
@@ -197,7 +288,8 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
       {"KELVARO_SGIO_SCENARIO", scenario_file.string()},
       {"KELVARO_SGIO_DEVICES", devices},
       {"KELVARO_SGIO_LOG", (run_dir / "sgio-log.jsonl").string()},
-      {"KELVARO_SGIO_MOUNTS", (run_dir / "mounts").string()}};
+      {"KELVARO_SGIO_MOUNTS", (run_dir / "mounts").string()},
+      {"KELVARO_SGIO_POWER", (run_dir / "power_supply").string()}};
   // A program built with the address sanitizer wants its run-time first of
   // all libraries; the preloaded one comes before it, and only stands in for
   // C library calls the sanitizer passes on.
@@ -208,7 +300,7 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   // The scenario's command line, then the device folder, which wins over any
   // the scenario names (kelvaro-emu's drives are always at /dev).
   std::vector<std::string> argv = {scenario.definition ? tools.defined_program : tools.program};
-  argv.insert(argv.end(), scenario.args.begin(), scenario.args.end());
+  for (const std::string& arg : scenario.args) argv.push_back(RunArgument(arg, dev.string()));
   argv.push_back("--devices");
   argv.push_back(dev.string());
 
@@ -228,6 +320,10 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   record.console = ReadAll(run_dir / "console.bin");
   Json report = Json::parse(emu::ReportJson(record));
 
+  const std::string errors = ReadAll(run_dir / "stderr.txt");
+  report["stderr_hex"] = emu::HexOf(errors);
+  report["stderr"] = emu::DecodeConsoleText(errors, emu::kUtf8CodePage);
+  Json elsewhere = Json::array();
   Json commands = Json::array();
   Json drives = Json::array();
   bool drives_seen = false;
@@ -239,6 +335,11 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
       throw LinuxRunError("libkelvaro-sgio-linux.so: " + entry["error"].get<std::string>() + where);
     }
     if (entry.contains("command")) commands.push_back(entry["command"]);
+    if (entry.contains("sgio_elsewhere")) {
+      std::string path = entry["sgio_elsewhere"];
+      if (path.rfind(dev.string() + "/", 0) == 0) path = "/dev" + path.substr(dev.string().size());
+      elsewhere.push_back(path);
+    }
     if (entry.contains("drives")) {
       drives = entry["drives"];
       drives_seen = true;
@@ -248,6 +349,7 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   if (!drives_seen) throw LinuxRunError("the emulated drives wrote no final state" + where);
   report["commands"] = commands;
   report["drives"] = drives;
+  report["sgio_elsewhere"] = elsewhere;
   Json not_given = Json::object();
   for (const auto& [field, why] : FieldsNotGiven()) {
     report.erase(field);
@@ -259,7 +361,9 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   LinuxRun run;
   run.report = report;
   run.console = record.console;
+  run.errors = errors;
   run.device_dir = dev.string();
+  run.cwd = cwd.string();
   return run;
 }
 

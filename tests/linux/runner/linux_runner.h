@@ -5,7 +5,11 @@
 // The run gets a private folder of its own: the scenario's files in the
 // program's current directory, and one empty file per drive in a device
 // folder (dev/sr0 ... for the scenario's /dev/sr0 ...) that the program is
-// pointed at with --devices. The preloaded libkelvaro-sgio-linux.so makes
+// pointed at with --devices, with the scenario's other /dev paths (links,
+// FIFOs, files; a link to /dev/null or /dev/zero leads to a file of the run
+// that stands for it). A /dev path in the program's arguments names the
+// same place in the run's device folder. The battery is a folder of its own
+// in place of /sys/class/power_supply. The preloaded libkelvaro-sgio-linux.so makes
 // those files the drives' SCSI CD-ROM nodes and answers the program's SG_IO
 // from kelvaro-emu's drive models, in emulated time; it also gives the
 // program the scenario's mount table, rights, terminal and clock. No run
@@ -32,8 +36,14 @@ struct LinuxTools {
 struct LinuxRun {
   nlohmann::ordered_json report;  // kelvaro-emu's report form
   std::string console;            // the program's standard output
+  std::string errors;             // its standard error
   std::string device_dir;         // the folder the program found its drives in
+  std::string cwd;                // its current directory
 };
+
+// A path of the scenario's Linux PC ("/dev/cdrom") as the run's folder holds
+// it: /dev/... lies in `device_dir`. Any other absolute path is not made.
+std::string RunPath(const std::string& path, const std::string& device_dir);
 
 // A scenario this runner cannot set up, or a run that could not be made.
 class LinuxRunError : public std::runtime_error {

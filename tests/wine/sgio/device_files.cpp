@@ -50,6 +50,20 @@ unsigned MinorOf(const std::string& name) {
   return static_cast<unsigned>(std::atoi(name.c_str() + 2));
 }
 
+// The memory devices a Linux run's links may lead to, as the kernel numbers
+// them (major 1): the run's own files stand in for them.
+constexpr unsigned kMemoryMajor = 1;
+bool MemoryMinor(const std::string& name, unsigned& minor) {
+  if (name == "null") {
+    minor = 3;
+  } else if (name == "zero") {
+    minor = 5;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::string& DeviceOf(const struct stat& st) {
@@ -75,8 +89,14 @@ const std::string& DeviceAtPath(const char* path) {
 void AsDevice(struct stat& st) {
   const std::string& name = DeviceOf(st);
   if (name.empty()) return;
-  st.st_mode = (st.st_mode & ~static_cast<mode_t>(S_IFMT)) | S_IFBLK;
-  st.st_rdev = makedev(kScsiCdromMajor, MinorOf(name));
+  unsigned minor = 0;
+  if (MemoryMinor(name, minor)) {
+    st.st_mode = (st.st_mode & ~static_cast<mode_t>(S_IFMT)) | S_IFCHR;
+    st.st_rdev = makedev(kMemoryMajor, minor);
+  } else {
+    st.st_mode = (st.st_mode & ~static_cast<mode_t>(S_IFMT)) | S_IFBLK;
+    st.st_rdev = makedev(kScsiCdromMajor, MinorOf(name));
+  }
   st.st_size = 0;
 }
 

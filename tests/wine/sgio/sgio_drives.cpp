@@ -4,8 +4,12 @@
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "emu/drive_set.h"
+#include "emu/interrupt_trigger.h"
 #include "emu/linux/raw_io_rule.h"
 #include "emu/report/report_json.h"
 #include "emu/run_record.h"
@@ -55,6 +60,9 @@ struct Bench {
   bool ready = false;
   bool linux_pc = false;
   bool final_state_written = false;
+  // The scenario's signal, and the one due once the current call is done.
+  std::unique_ptr<emu::InterruptTrigger> interrupt;
+  std::string due_signal;
 };
 
 std::mutex gLock;
@@ -97,6 +105,8 @@ Bench& TheBench() {
     b.scenario = emu::LoadScenarioFile(scenario);
     b.drives = std::make_unique<emu::DriveSet>(b.scenario, b.clock, b.record);
     b.linux_pc = b.scenario.os.is_linux;
+    b.interrupt =
+        std::make_unique<emu::InterruptTrigger>(b.linux_pc ? b.scenario.interrupt : std::nullopt);
     b.ready = true;
   } catch (const std::exception& e) {
     WriteLine(b, Json{{"error", std::string("scenario: ") + e.what()}});
@@ -141,7 +151,17 @@ void PutCheckCondition(const CommandReply& reply, sg_io_hdr_t& hdr) {
 // time: a command that does not complete within its time-out is aborted and
 // comes back as a completed call with the host's time-out.
 int LinuxReply(Bench& b, const CommandReply& reply, DataDir dir, std::uint32_t length,
+               std::uint64_t start, sg_io_hdr_t& hdr);
+
+// The scenario's signal follows this command: it is sent once the call
+// returns, with the drives no longer held.
+void NoteInterrupt(Bench& b, const sg_io_hdr_t& hdr) {
+  if (b.interrupt->After(hdr.cmdp, hdr.cmd_len)) b.due_signal = b.interrupt->spec()->what;
+}
+
+int LinuxReply(Bench& b, const CommandReply& reply, DataDir dir, std::uint32_t length,
                std::uint64_t start, sg_io_hdr_t& hdr) {
+  NoteInterrupt(b, hdr);
   emu::CommandRecord& logged = b.drives->LastCommand();
   hdr.status = 0;
   hdr.masked_status = 0;
@@ -280,13 +300,61 @@ bool LinuxOpenError(const std::string& device, bool exclusive, int& error) {
   return true;
 }
 
-bool LinuxStdinIsTerminal(bool& terminal) {
-  if (gInside) return false;
+bool LinuxIsTerminal(int fd, bool& terminal) {
+  if (gInside || fd < 0 || fd > 2) return false;
   const Held hold;
   const Bench* b = LinuxBench();
   if (b == nullptr) return false;
-  terminal = b->scenario.linux_pc.terminal;
+  const emu::LinuxSpec& lx = b->scenario.linux_pc;
+  terminal = fd == 0 ? lx.terminal : fd == 1 ? lx.stdout_terminal : lx.stderr_terminal;
   return true;
+}
+
+bool LinuxFileUnreadable(const char* path) {
+  if (gInside || path == nullptr || std::strchr(path, '/') != nullptr) return false;
+  const Held hold;
+  const Bench* b = LinuxBench();
+  if (b == nullptr) return false;
+  const auto it = b->scenario.linux_pc.special_files.find(path);
+  return it != b->scenario.linux_pc.special_files.end() &&
+         it->second == emu::SpecialFile::kUnreadable;
+}
+
+void SendDueSignal() {
+  std::string signal;
+  {
+    const Held hold;
+    if (gBench == nullptr || gBench->due_signal.empty()) return;
+    signal.swap(gBench->due_signal);
+  }
+  const int saved = errno;
+  if (signal == "SIGPIPE") {
+    // The reader of the program's output goes away: its next write fails
+    // with EPIPE, or raises SIGPIPE.
+    int ends[2];
+    if (::pipe(ends) == 0) {
+      ::close(ends[0]);
+      ::dup2(ends[1], STDOUT_FILENO);
+      ::close(ends[1]);
+    }
+  } else {
+    static const std::pair<const char*, int> kSignals[] = {{"SIGINT", SIGINT},
+                                                           {"SIGTERM", SIGTERM},
+                                                           {"SIGHUP", SIGHUP},
+                                                           {"SIGQUIT", SIGQUIT},
+                                                           {"SIGTSTP", SIGTSTP}};
+    for (const auto& [name, number] : kSignals) {
+      if (signal == name) std::raise(number);
+    }
+  }
+  errno = saved;
+}
+
+void NoteSgIoElsewhere(const std::string& path) {
+  const Held hold;
+  Bench* b = LinuxBench();
+  if (b == nullptr) return;
+  WriteLine(*b, Json{{"sgio_elsewhere", path}});
 }
 
 bool LinuxClockMs(std::uint64_t& ms) {
@@ -312,7 +380,12 @@ int DeviceIoctl(const std::string& device, unsigned long request, void* argument
   Bench& b = TheBench();
   if (!b.ready) return Fail(ENXIO);
   emu::AttachedDrive* drive = DriveNamed(b, device);
-  if (drive == nullptr) return Fail(ENXIO);
+  if (drive == nullptr) {
+    // A file standing for /dev/null or /dev/zero: no SCSI device answers.
+    if (request != SG_IO) return Fail(ENXIO);
+    WriteLine(b, Json{{"sgio_elsewhere", "/dev/" + device}});
+    return Fail(ENOTTY);
+  }
 
   switch (request) {
     case SG_IO:

@@ -39,8 +39,17 @@ void SetUpDrives();
 // who may not open the node, EBUSY for an exclusive open of a drive that is
 // mounted or held).
 bool LinuxOpenError(const std::string& device, bool exclusive, int& error);
-// Whether standard input is a terminal.
-bool LinuxStdinIsTerminal(bool& terminal);
+// Whether standard input (0), output (1) or error (2) is a terminal.
+bool LinuxIsTerminal(int fd, bool& terminal);
+// Whether `path`, a file of the current directory, is one the scenario's
+// user may not read.
+bool LinuxFileUnreadable(const char* path);
+// Sends the scenario's signal when the command just carried out was the one
+// it follows (SIGPIPE: standard output becomes a pipe nobody reads). Called
+// once the SG_IO call is done, with nothing of the drives held.
+void SendDueSignal();
+// Notes an SG_IO request sent to `path`, which is no drive's node.
+void NoteSgIoElsewhere(const std::string& path);
 // A reading of the emulated monotonic clock, in whole milliseconds; each
 // reading costs emulated time, as in kelvaro-emu.
 bool LinuxClockMs(std::uint64_t& ms);

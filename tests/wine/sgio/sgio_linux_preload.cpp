@@ -6,11 +6,16 @@
 //    of a drive that is mounted or held with EBUSY, as the kernel answers;
 //  - fopen of the mount table (/proc/self/mounts, /proc/mounts): the file
 //    KELVARO_SGIO_MOUNTS names instead, with the scenario's mounted drives;
-//  - isatty(0): whether the scenario's person sits at a terminal;
+//  - isatty(0), isatty(1), isatty(2): whether the scenario's person sits at
+//    a terminal, and whether standard output and error are terminals;
+//  - open of a firmware file the scenario's user may not read: EACCES;
+//  - the power supplies (/sys/class/power_supply): the folder
+//    KELVARO_SGIO_POWER names instead, with the scenario's battery;
 //  - clock_gettime(CLOCK_MONOTONIC), nanosleep and relative clock_nanosleep:
 //    kelvaro-emu's emulated time, so minutes of waiting take no real time.
 // It is preloaded into the Linux program's process only, and does this only
 // for a scenario with "os": "linux"; otherwise every call goes on unchanged.
+#include <dirent.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +40,7 @@ using kelvaro::sgio::NextSymbol;
 using OpenFn = int (*)(const char*, int, ...);
 using OpenatFn = int (*)(int, const char*, int, ...);
 using FopenFn = FILE* (*)(const char*, const char*);
+using OpendirFn = DIR* (*)(const char*);
 using IsattyFn = int (*)(int);
 using ClockGettimeFn = int (*)(clockid_t, struct timespec*);
 using NanosleepFn = int (*)(const struct timespec*, struct timespec*);
@@ -65,7 +71,12 @@ bool OpenRefused(const char* path, int flags) {
 // Whether an open of `path` relative to `dirfd` must fail (errno set). The
 // program opens everything from the current directory or by a full path.
 bool Refused(int dirfd, const char* path, int flags) {
-  return path != nullptr && (path[0] == '/' || dirfd == AT_FDCWD) && OpenRefused(path, flags);
+  if (path == nullptr || (path[0] != '/' && dirfd != AT_FDCWD)) return false;
+  if (kelvaro::sgio::LinuxFileUnreadable(path)) {
+    errno = EACCES;
+    return true;
+  }
+  return OpenRefused(path, flags);
 }
 
 mode_t ModeArgument(int flags, va_list args) {
@@ -77,10 +88,28 @@ bool IsMountTable(const char* path) {
          (std::strcmp(path, "/proc/self/mounts") == 0 || std::strcmp(path, "/proc/mounts") == 0);
 }
 
+constexpr char kPowerSupplies[] = "/sys/class/power_supply";
+
+// The scenario's power supplies in place of the machine's: `path` under
+// /sys/class/power_supply, moved to KELVARO_SGIO_POWER's folder, or null.
+const char* PowerPath(const char* path) {
+  const char* folder = std::getenv("KELVARO_SGIO_POWER");
+  const std::size_t n = sizeof kPowerSupplies - 1;
+  if (folder == nullptr || *folder == '\0' || path == nullptr ||
+      std::strncmp(path, kPowerSupplies, n) != 0 || (path[n] != '\0' && path[n] != '/')) {
+    return nullptr;
+  }
+  thread_local std::string moved;
+  moved = std::string(folder) + (path + n);
+  return moved.c_str();
+}
+
 // The file to open in place of `path`.
 const char* Substitute(const char* path) {
   const char* table = std::getenv("KELVARO_SGIO_MOUNTS");
-  return IsMountTable(path) && table != nullptr && *table != '\0' ? table : path;
+  if (IsMountTable(path) && table != nullptr && *table != '\0') return table;
+  const char* power = PowerPath(path);
+  return power != nullptr ? power : path;
 }
 
 bool IsMonotonic(clockid_t clock) {
@@ -164,9 +193,15 @@ KELVARO_EXPORT FILE* fopen64(const char* path, const char* mode) {
   return real(Substitute(path), mode);
 }
 
+KELVARO_EXPORT DIR* opendir(const char* path) {
+  static const OpendirFn real = NextSymbol<OpendirFn>("opendir");
+  const char* power = PowerPath(path);
+  return real(power != nullptr ? power : path);
+}
+
 KELVARO_EXPORT int isatty(int fd) {
   bool terminal = false;
-  if (fd == STDIN_FILENO && kelvaro::sgio::LinuxStdinIsTerminal(terminal)) {
+  if (kelvaro::sgio::LinuxIsTerminal(fd, terminal)) {
     if (!terminal) errno = ENOTTY;
     return terminal ? 1 : 0;
   }

@@ -4,9 +4,12 @@
 // from the emulated drives (sgio_drives.h): Wine's pass-through for the
 // drive letters of kelvaro.exe, the Linux program's own SG_IO for its
 // nodes. Everything else goes to the C library unchanged.
+#include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <string>
 
@@ -73,8 +76,21 @@ KELVARO_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
   void* argument = va_arg(args, void*);
   va_end(args);
   const std::string& device = kelvaro::sgio::DeviceOfDescriptor(fd);
-  if (device.empty()) return RealIoctl()(fd, request, argument);
-  return kelvaro::sgio::DeviceIoctl(device, request, argument);
+  if (device.empty()) {
+    if (request == SG_IO) {
+      // A SCSI command to what is no drive of the scenario: noted, and
+      // passed on (a FIFO or a plain file refuses it).
+      char path[4096] = {};
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      const int saved = errno;
+      if (readlink(link.c_str(), path, sizeof path - 1) > 0) kelvaro::sgio::NoteSgIoElsewhere(path);
+      errno = saved;
+    }
+    return RealIoctl()(fd, request, argument);
+  }
+  const int result = kelvaro::sgio::DeviceIoctl(device, request, argument);
+  kelvaro::sgio::SendDueSignal();
+  return result;
 }
 
 }  // extern "C"
