@@ -87,6 +87,11 @@ fs::path LinuxScenarioOf(const std::string& nt_name) {
   for (Json& drive : scenario["drives"]) {
     const std::string letter = drive["at"];
     drive["at"] = "/dev/sr" + std::to_string(letter[0] - 'D');
+    // The Linux program asks before it changes a DVD-ROM drive, where the
+    // Windows one does not: the person answers Yes.
+    if (drive.value("kind", "") == "dvdrom" && !scenario.contains("answers")) {
+      scenario["answers"] = {6};
+    }
   }
   const fs::path path = WorkDir() / ("linux-" + nt_name);
   std::ofstream(path) << scenario.dump(2) << "\n";
@@ -227,7 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"no_node_access", nullptr, "linux-no-node-access.json"},
                     Row{"unattended_yes", nullptr, "linux-unattended-yes.json"},
                     Row{"no_terminal", nullptr, "linux-no-terminal.json"},
-                    Row{"old_date_kept", nullptr, "linux-old-date-kept.json"}),
+                    Row{"old_date_kept", nullptr, "linux-old-date-kept.json"},
+                    Row{"sigint_mid_transfer", nullptr, "linux-sigint-mid-transfer.json"},
+                    Row{"sigpipe_mid_transfer", nullptr, "linux-sigpipe-mid-transfer.json"},
+                    Row{"strange_nodes", nullptr, "linux-strange-nodes.json"},
+                    Row{"device_link", nullptr, "linux-device-link.json"},
+                    Row{"low_battery", nullptr, "linux-low-battery.json"},
+                    Row{"log_output", nullptr, "linux-log-output.json"},
+                    Row{"json_list", nullptr, "linux-json-list.json"},
+                    Row{"retry_limit", nullptr, "linux-retry-limit.json"},
+                    Row{"image_fifo", nullptr, "linux-image-fifo.json"}),
     [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 // The release's update of a QRX-B10 reaches the drive whole through the real
@@ -248,6 +262,28 @@ TEST(LinuxSgio, UpdatesQrxB10WithTheCommandsOfTheNtRun) {
          {"cdb", "dir", "length", "timeout_ms", "status", "sense", "data_hex"}) {
       EXPECT_EQ(a[i].value(field, Json()), b[i].value(field, Json()))
           << "command " << i << " " << field;
+    }
+  }
+}
+
+// A real SIGINT (Ctrl-C) and a real SIGPIPE (its output closed) in the
+// middle of the pieces: the real program finishes the drive it is changing,
+// which ends on the new firmware, and starts no other.
+TEST(LinuxSgio, RealSignalsInTheMiddleOfThePiecesLeaveTheDriveUpdated) {
+  struct Case {
+    const char* scenario;
+    int exit_code;
+  };
+  for (const Case& c :
+       {Case{"linux-sigint-mid-transfer.json", 130}, Case{"linux-sigpipe-mid-transfer.json", 0}}) {
+    const fs::path scenario = fs::path(KELVARO_LINUX_SCENARIOS) / c.scenario;
+    const LinuxRun real = RunLinuxProgram(Tools(), scenario.string(), WorkDir().string());
+    EXPECT_EQ(real.report["exit_code"], c.exit_code) << c.scenario << "\n" << real.errors;
+    EXPECT_EQ(real.report["drives"][0]["revision"], "1.19") << c.scenario;
+    EXPECT_EQ(real.report["drives"][0]["mode"], "normal") << c.scenario;
+    for (const Json& command : real.report["commands"]) {
+      if (command["cdb"].get<std::string>().rfind("3b", 0) != 0) continue;
+      EXPECT_EQ(command["at"], "/dev/sr0") << c.scenario << " " << command.dump();
     }
   }
 }

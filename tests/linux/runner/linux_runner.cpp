@@ -138,9 +138,10 @@ void MakeNodes(const emu::LinuxSpec& lx, const fs::path& dev, std::string& devic
       case emu::NodeSpecKind::kLink: {
         fs::path target;
         if (node.target == "/dev/null" || node.target == "/dev/zero") {
-          // Never the machine's own device: a file of the run stands for it.
+          // Never the machine's own device: a file of the run stands for
+          // it, where the program's /dev has it.
           const std::string name = node.target.substr(5);
-          target = dev / ("." + name);
+          target = dev / name;
           if (!fs::exists(target)) {
             WriteAll(target, "");
             devices += (devices.empty() ? "" : ";") + name + "=" + target.string();
