@@ -212,8 +212,11 @@ int main(int argc, char** argv) {
     }
     if (!o.quiet) Say("replay: " + std::to_string(trace.commands.size()) + " commands as recorded");
   }
+  // A Linux program ended by a signal it did not hold exits as a shell
+  // reports it (128 + the signal); any other run that could not go on, 3.
   if (record.aborted) {
-    return Fail("the run stopped: " + *record.aborted, kExitAborted);
+    return Fail("the run stopped: " + *record.aborted,
+                record.exit_code >= 128 ? record.exit_code : kExitAborted);
   }
   if (!o.quiet) {
     for (const auto& w : kelvaro::emu::RunWarnings(scenario, record)) Say("warning: " + w);

@@ -52,8 +52,31 @@ std::string NotUpdatedWhy(const RunRecord& record, const std::string& at, bool d
   return "firmware was sent but the drive does not run it";
 }
 
+// The Linux program tells its outcomes apart by its exit status.
+std::string LinuxExitMeaning(int status) {
+  switch (status) {
+    case 0:
+      return "0 (every drive found runs the release's firmware)";
+    case 1:
+      return "1 (an update failed or was stopped)";
+    case 2:
+      return "2 (the program refused its command line, or found no drive at --device)";
+    case 3:
+      return "3 (nothing failed, but a drive was left unchanged)";
+    case 4:
+      return "4 (no drive found that this release applies to)";
+    default:
+      if (status > 128) {
+        return std::to_string(status) + " (stopped by signal " + std::to_string(status - 128) +
+               " once the drive being changed was done)";
+      }
+      return std::to_string(status);
+  }
+}
+
 std::string ExitMeaning(const RunRecord& record) {
   if (record.aborted) return "3 (the run could not go on: " + *record.aborted + ")";
+  if (record.linux_run) return LinuxExitMeaning(record.exit_code);
   if (record.exit_code == 0) {
     return "0 (the program went through all its drives; 0 also when some were declined or "
            "refused)";
