@@ -347,8 +347,20 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
     return kExitUsage;
   }
   LinuxEdition edition(api, options);
-  gAccess = &edition;
-  gHooks = &TheLinuxHooks();
+  // The edition stands for the run alone, however the run ends (an emulated
+  // run may end inside it, as a signal ends a real one).
+  struct InForce {
+    explicit InForce(AccessLayer* access) {
+      gAccess = access;
+      gHooks = &TheLinuxHooks();
+    }
+    ~InForce() {
+      gAccess = nullptr;
+      gHooks = nullptr;
+    }
+    InForce(const InForce&) = delete;
+    InForce& operator=(const InForce&) = delete;
+  } in_force(&edition);
   if (!options.program.trace.empty()) StartTrace(api, options.program.trace);
   const int exit_code = options.program.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);
@@ -357,8 +369,6 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
     Say(&LinuxApi::WriteStdout, api,
         JsonDocument(options.program.list ? "list" : "update", exit_code, gNotes.drives));
   }
-  gAccess = nullptr;
-  gHooks = nullptr;
   return exit_code;
 }
 
