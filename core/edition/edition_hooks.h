@@ -16,10 +16,8 @@ struct ListedDrive;
 // How the drives of an update run ended, for its exit status.
 struct RunTally {
   int found = 0;         // target drives the enumeration found
-  int updated = 0;       // now on the release's firmware, updated by this run
-  int current = 0;       // already on it
   int unchanged = 0;     // declined, or refused before anything was sent
-  int failed = 0;        // started and not ended on the new firmware
+  int failed = 0;        // started and not ended on the new firmware, or ended the run
   bool stopped = false;  // a drive's failure ended the run
 };
 

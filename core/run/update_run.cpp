@@ -120,21 +120,9 @@ int RunUpdate() {
     const int result = UpdateCurrentDrive();
     const DriveOutcome outcome = EndDriveUpdate(result);
     gHooks->DriveDone(i, outcome);
-    switch (outcome) {
-      case DriveOutcome::kUpdated:
-        ++tally.updated;
-        break;
-      case DriveOutcome::kCurrent:
-        ++tally.current;
-        break;
-      case DriveOutcome::kUnchanged:
-        ++tally.unchanged;
-        break;
-      case DriveOutcome::kFailed:
-      case DriveOutcome::kStoppedRun:
-        ++tally.failed;
-        break;
-    }
+    tally.unchanged += outcome == DriveOutcome::kUnchanged ? 1 : 0;
+    tally.failed +=
+        outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun ? 1 : 0;
     // An interruption held while this drive was changed ends the run now,
     // before another drive is touched.
     const int interrupted = gHooks->StopAfterDrive();

@@ -84,15 +84,15 @@ fs::path LinuxScenarioOf(const std::string& nt_name) {
   scenario["os"] = "linux";
   if (scenario.value("codepage", 437) == 932) scenario["linux"] = {{"locale", "ja_JP.UTF-8"}};
   scenario.erase("codepage");
+  bool dvdrom = false;
   for (Json& drive : scenario["drives"]) {
     const std::string letter = drive["at"];
     drive["at"] = "/dev/sr" + std::to_string(letter[0] - 'D');
-    // The Linux program asks before it changes a DVD-ROM drive, where the
-    // Windows one does not: the person answers Yes.
-    if (drive.value("kind", "") == "dvdrom" && !scenario.contains("answers")) {
-      scenario["answers"] = {6};
-    }
+    dvdrom = dvdrom || drive.value("kind", "") == "dvdrom";
   }
+  // The Linux program asks before it changes a DVD-ROM drive, where the
+  // Windows one does not: the person answers Yes.
+  if (dvdrom && !scenario.contains("answers")) scenario["answers"] = {6};
   const fs::path path = WorkDir() / ("linux-" + nt_name);
   std::ofstream(path) << scenario.dump(2) << "\n";
   return path;
