@@ -2,30 +2,11 @@
 
 #include <cstdio>
 
+#include "core/trace/json_string.h"
 #include "core/version.h"
 
 namespace kelvaro::linux_edition {
 namespace {
-
-// A JSON string. The words are UTF-8 already; a drive's own bytes that are
-// not printable ASCII are written as the Latin-1 characters they stand for.
-std::string Quoted(const std::string& text, bool utf8) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
 
 std::string Field(const std::string& bytes) {
   std::string text;
@@ -38,7 +19,8 @@ std::string Field(const std::string& bytes) {
 }
 
 std::string Version(const std::string& revision, const std::string& date) {
-  return "{\"revision\":" + Quoted(revision, false) + ",\"date\":" + Quoted(date, false) + "}";
+  return "{\"revision\":" + JsonString(revision, false) + ",\"date\":" + JsonString(date, false) +
+         "}";
 }
 
 }  // namespace
@@ -79,21 +61,23 @@ std::string JsonDocument(const char* run, int exit_status, const std::vector<Jso
   char program[32];
   std::snprintf(program, sizeof program, "kelvaro %d.%02d%c", kVersionMajor, kVersionMinor,
                 kVersionLetter);
-  std::string out = "{\"program\":" + Quoted(program, false) + ",\"run\":" + Quoted(run, false) +
+  std::string out = "{\"program\":" + JsonString(program, false) +
+                    ",\"run\":" + JsonString(run, false) +
                     ",\"exit_status\":" + std::to_string(exit_status) + ",\"drives\":[";
   bool first = true;
   for (const JsonDrive& d : drives) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += "{\"node\":" + Quoted(d.node, true) + ",\"vendor\":" + Quoted(d.vendor, false) +
-           ",\"product\":" + Quoted(d.product, false) +
+    out += "{\"node\":" + JsonString(d.node, true) + ",\"vendor\":" + JsonString(d.vendor, false) +
+           ",\"product\":" + JsonString(d.product, false) +
            ",\"before\":" + Version(d.revision, d.date) + ",\"after\":" +
            (d.after_known ? Version(d.after_revision, d.after_date) : std::string("null")) + ",\"" +
-           (std::string(run) == "list" ? "verdict" : "outcome") + "\":" + Quoted(d.verdict, false);
-    if (!d.to.empty()) out += ",\"to\":" + Quoted(d.to, false);
+           (std::string(run) == "list" ? "verdict" : "outcome") +
+           "\":" + JsonString(d.verdict, false);
+    if (!d.to.empty()) out += ",\"to\":" + JsonString(d.to, false);
     out += ",\"words\":[";
     for (std::size_t i = 0; i < d.words.size(); ++i) {
-      out += (i == 0 ? "" : ",") + Quoted(d.words[i], true);
+      out += (i == 0 ? "" : ",") + JsonString(d.words[i], true);
     }
     out += "]}";
   }

@@ -6,6 +6,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
 #include "core/run/run_state.h"
+#include "core/trace/json_string.h"
 #include "core/trace/sha256.h"
 
 namespace kelvaro {
@@ -25,26 +26,6 @@ std::string Hex(const void* bytes, std::size_t length) {
     out += kDigits[p[i] & 0xF];
   }
   return out;
-}
-
-// A JSON string of text that may hold any byte: printable ASCII as it is,
-// everything else escaped.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
 }
 
 const char* DirName(int dir) {
@@ -141,7 +122,7 @@ void TraceCommand(const TracedCommand& c) {
   std::string line = "{\"i\":";
   line += std::to_string(gTraceIndex++);
   line += ",\"at\":";
-  line += Quoted(c.at);
+  line += JsonString(c.at);
   line += ",\"cdb\":\"";
   line += Hex(c.cdb, static_cast<std::size_t>(c.cdb_length));
   line += "\",\"dir\":\"";
