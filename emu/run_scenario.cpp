@@ -90,6 +90,10 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     } catch (const ProgramAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();
+    } catch (const ProgramTerminated& e) {
+      // The exit code as cmd.exe's %ERRORLEVEL% shows it: a signed number.
+      record.exit_code = static_cast<int>(e.exit_code());
+      record.aborted = e.what();
     }
     record.handles_at_exit = windows.open_handles();
     record.memory_blocks_at_exit = windows.held_memory_blocks();
