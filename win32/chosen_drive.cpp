@@ -24,12 +24,12 @@ int EndIfChosenDriveMissing() {
   const char* format = nullptr;
   if (gIf == 1 && !aspi_place) {
     format = OwnText("drive-not-found-aspi",
-                     "\r\nkelvaro: no drive was found at %s: Windows 95, 98 and Me name the "
+                     "\r\nkelvaro: no drive was found at %s; Windows 95, 98 and Me name the "
                      "drives by ASPI host adapter and target (--drive ha0:t1). No drive was "
                      "changed (kelvaro --list shows the drives).");
   } else if (gIf == 0 && aspi_place) {
     format = OwnText("drive-not-found-letters",
-                     "\r\nkelvaro: no drive was found at %s: this Windows names the drives by "
+                     "\r\nkelvaro: no drive was found at %s; this Windows names the drives by "
                      "their letters (--drive E:). No drive was changed (kelvaro --list shows the "
                      "drives).");
   } else {

@@ -1,5 +1,7 @@
 #include "win32/win32_options.h"
 
+#include <cstddef>
+
 namespace kelvaro::win32 {
 
 const char kWin32Usage[] =
@@ -92,21 +94,34 @@ std::string DrivePlaceOf(const std::string& value) {
 }
 
 void ReadWin32Options(const std::vector<std::string>& args, Win32Options& options) {
-  std::vector<std::string> own = args;
-  std::string why = TakeProgramOptions(own, options.program);
-  for (std::size_t i = 0; i < own.size() && why.empty(); ++i) {
+  // --drive first, so that its value is judged as TakeValue judges every
+  // option's ("--drive --list" is refused, not read as --list). The trace's
+  // words are passed over whole: its value may be any word.
+  std::vector<std::string> rest;
+  std::string why;
+  for (std::size_t i = 0; i < args.size() && why.empty(); ++i) {
+    const std::size_t start = i;
     std::string value;
-    if (TakeValue(own, i, "--drive", "a drive (E: or ha0:t1)", value, why)) {
+    if (TakeValue(args, i, "--drive", "a drive (E: or ha0:t1)", value, why)) {
       if (!why.empty()) break;
       options.drive = DrivePlaceOf(value);
       if (options.drive.empty()) {
         why = "--drive takes a drive letter (E:) or an ASPI adapter and target (ha0:t1), not " +
               value;
       }
-    } else {
-      why = "unknown argument " + own[i];
+      continue;
     }
+    std::string trace_why;
+    if (TakeValue(args, i, "--trace", "a file name", value, trace_why) && !trace_why.empty()) {
+      // Refused below, in its own words, with everything after it.
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(start), args.end());
+      break;
+    }
+    rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(start),
+                args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
+  if (why.empty()) why = TakeProgramOptions(rest, options.program);
+  if (why.empty() && !rest.empty()) why = "unknown argument " + rest[0];
   if (!why.empty()) options.program.refused = "kelvaro: " + why + "\r\n" + kWin32Usage + "\r\n";
 }
 
