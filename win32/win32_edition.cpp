@@ -149,6 +149,24 @@ void WriteLines(Win32Api& api, const char* text) {
   api.WriteStdout(lines.data(), lines.size());
 }
 
+// The command line's choices, in force for this run only: the Linux
+// program, which runs on the Windows program's hooks, must never find them,
+// even after a run that Windows ended half-way.
+class CommandLineChoices {
+ public:
+  explicit CommandLineChoices(const Win32Options& options) {
+    gIgnorePower = options.program.ignore_power;
+    std::memcpy(gOnlyPlace, options.drive.data(),
+                std::min(options.drive.size(), sizeof gOnlyPlace - 1));
+  }
+  ~CommandLineChoices() {
+    gIgnorePower = false;
+    std::memset(gOnlyPlace, 0, sizeof gOnlyPlace);
+  }
+  CommandLineChoices(const CommandLineChoices&) = delete;
+  CommandLineChoices& operator=(const CommandLineChoices&) = delete;
+};
+
 }  // namespace
 
 int RunWin32Program(Win32Api& api, const Win32Options& options) {
@@ -175,9 +193,7 @@ int RunWin32Program(Win32Api& api, const Win32Options& options) {
   Win32Edition edition(api);
   gAccess = &edition;
   gHooks = &Win32Hooks();
-  gIgnorePower = program.ignore_power;
-  std::memcpy(gOnlyPlace, options.drive.data(),
-              std::min(options.drive.size(), sizeof gOnlyPlace - 1));
+  const CommandLineChoices choices(options);
   if (!program.trace.empty()) OpenTrace(program.trace, "win32");
   const int exit_code = program.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);

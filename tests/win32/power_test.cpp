@@ -146,6 +146,7 @@ TEST(PowerAllowsChange, ReadsTheLineStatusAndTheCharge) {
         << int(row.line) << " " << int(row.percent);
     win32::gIgnorePower = true;
     EXPECT_TRUE(win32::PowerAllowsChange("D:"));
+    win32::ResetWin32State();
     gAccess = nullptr;
   }
 }
