@@ -51,6 +51,12 @@ struct McnRecord {
   std::uint64_t at_ms = 0;
 };
 
+// A SetThreadExecutionState call the program made (Windows).
+struct ExecutionStateRecord {
+  std::uint32_t flags = 0;
+  std::uint64_t at_ms = 0;
+};
+
 // The DOS PC's timer and memory at the end of a run.
 struct PcRecord {
   std::uint32_t timer_divisor = 0;     // channel 0 as last programmed; 0 stands for 65536
@@ -79,6 +85,7 @@ struct RunRecord {
   std::vector<DriveRecord> drives;
   std::vector<DriveRecord> drives_at_start;  // the same drives at power-on
   std::vector<McnRecord> media_change_controls;
+  std::vector<ExecutionStateRecord> execution_states;
   bool answers_exhausted = false;
   std::size_t terminal_answers = 0;  // answers the program read on its terminal (Linux)
   std::optional<std::string> aborted;

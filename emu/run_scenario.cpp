@@ -84,11 +84,15 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
     EmulatedWindows windows(scenario, clock, record, drives);
     windows.set_listener(listener);
     try {
-      ProgramOptions options;
-      ReadProgramOptions(scenario.args, win32::kWin32Usage, options);
+      win32::Win32Options options;
+      win32::ReadWin32Options(scenario.args, options);
       record.exit_code = win32::RunWin32Program(windows, options);
     } catch (const ProgramAbort& e) {
       record.exit_code = -1;
+      record.aborted = e.what();
+    } catch (const ProgramTerminated& e) {
+      // The exit code as cmd.exe's %ERRORLEVEL% shows it: a signed number.
+      record.exit_code = static_cast<int>(e.exit_code());
       record.aborted = e.what();
     }
     record.handles_at_exit = windows.open_handles();

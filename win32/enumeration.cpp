@@ -14,6 +14,7 @@
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "win32/aspi_transport.h"
+#include "win32/chosen_drive.h"
 #include "win32/pass_through.h"
 #include "win32/win32_state.h"
 
@@ -68,19 +69,21 @@ int EnumPassThrough() {
   gMcnCount = 0;
   gDeviceAccessDenied = false;
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    const char place[3] = {letter, ':', '\0'};
+    if (!ProbesPlace(place)) continue;
     if (OpenDevice(letter) != 0) continue;
     if (SendPassThrough(kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
                         kProbeTimeoutSeconds) != CmdResult::kGood) {
       CloseDevice();
       continue;
     }
+    if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
     if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
     const bool has_info =
         SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
                         kProbeTimeoutSeconds) == CmdResult::kGood;
     if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
-      const char place[3] = {letter, ':', '\0'};
       SeeDrive(n, place, pBuff, has_info);
       drvid[n].Drive = letter;
       gDevId = n;
@@ -94,14 +97,16 @@ int EnumPassThrough() {
 }
 
 void ProbeTarget(int ha, int target, int& n) {
+  char place[kPlaceLength];
+  std::snprintf(place, sizeof place, "ha%d:t%d", ha, target);
+  if (!ProbesPlace(place)) return;
   if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != CmdResult::kGood)
     return;
+  if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
   const bool has_info = AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo,
                                   kProbeDriveInfoLength) == CmdResult::kGood;
   if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
   if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
-    char place[16];
-    std::snprintf(place, sizeof place, "ha%d:t%d", ha, target);
     SeeDrive(n, place, pBuff, has_info);
     drvid[n].HaId = ha;
     drvid[n].Target = target;

@@ -84,6 +84,42 @@ inline constexpr unsigned kGmemZeroinit = 0x40;
 // The multimedia timer.
 inline constexpr unsigned kTimerNoError = 0;  // TIMERR_NOERROR
 
+// Console control events, as a console control handler receives them.
+inline constexpr Dword kCtrlCEvent = 0;
+inline constexpr Dword kCtrlBreakEvent = 1;
+inline constexpr Dword kCtrlCloseEvent = 2;
+inline constexpr Dword kCtrlLogoffEvent = 5;
+inline constexpr Dword kCtrlShutdownEvent = 6;
+
+// A console control handler: true when it has dealt with the event (Ctrl-C
+// and Ctrl-Break then leave the program running); false passes the event on,
+// in the end to Windows, which ends the program. Windows calls it on a
+// thread of its own.
+using ConsoleCtrlHandler = bool (*)(Dword ctrl_type);
+
+// The exit code of a program Windows ended for a console event
+// (STATUS_CONTROL_C_EXIT).
+inline constexpr Dword kStatusControlCExit = 0xC000013Au;
+
+// SetThreadExecutionState's flags.
+inline constexpr Dword kEsSystemRequired = 0x00000001u;
+inline constexpr Dword kEsContinuous = 0x80000000u;
+
+// SYSTEM_POWER_STATUS: 12 bytes.
+struct SystemPowerStatus {
+  std::uint8_t ACLineStatus;        // 0 offline, 1 online, 255 unknown
+  std::uint8_t BatteryFlag;         // 1 high, 2 low, 4 critical, 8 charging, 128 no battery
+  std::uint8_t BatteryLifePercent;  // 0 to 100, 255 unknown
+  std::uint8_t SystemStatusFlag;
+  Dword BatteryLifeTime;      // seconds left, 0xFFFFFFFF unknown
+  Dword BatteryFullLifeTime;  // seconds of a full charge, 0xFFFFFFFF unknown
+};
+static_assert(sizeof(SystemPowerStatus) == 12);
+
+inline constexpr std::uint8_t kAcLineOffline = 0;
+inline constexpr std::uint8_t kAcLineOnline = 1;
+inline constexpr std::uint8_t kBatteryPercentUnknown = 255;
+
 class Win32Api {
  public:
   virtual ~Win32Api() = default;
@@ -138,6 +174,22 @@ class Win32Api {
   virtual ProcAddress GetProcAddressByOrdinal(Handle module, unsigned ordinal) = 0;
   virtual Dword CallGetASPI32SupportInfo(ProcAddress entry) = 0;
   virtual Dword CallSendASPI32Command(ProcAddress entry, void* srb) = 0;
+
+  // A library the process has loaded already (KERNEL32.DLL), without a
+  // reference of its own: nothing to free. Null when it is not loaded.
+  virtual Handle GetModuleHandleA(const char* name) = 0;
+  // An entry of a library by its name; null where this Windows has none.
+  virtual ProcAddress GetProcAddressByName(Handle module, const char* name) = 0;
+  // SetThreadExecutionState through the address GetProcAddressByName gave
+  // (Windows 95 and NT 4.0 do not have it): the previous state, 0 on failure.
+  virtual Dword CallSetThreadExecutionState(ProcAddress entry, Dword flags) = 0;
+
+  // The console: `add` true puts `handler` before the handlers already
+  // there, false takes it away again. One handler of this program at a time.
+  virtual bool SetConsoleCtrlHandler(ConsoleCtrlHandler handler, bool add) = 0;
+
+  // Power: whether the computer runs on its battery and how full it is.
+  virtual bool GetSystemPowerStatus(SystemPowerStatus* status) = 0;
 };
 
 }  // namespace kelvaro::win32

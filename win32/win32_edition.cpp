@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/command/command_set.h"
 #include "core/command/request.h"
@@ -12,8 +13,11 @@
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
+#include "core/version.h"
 #include "win32/aspi_transport.h"
+#include "win32/console_events.h"
 #include "win32/enumeration.h"
+#include "win32/keep_awake.h"
 #include "win32/pass_through.h"
 #include "win32/startup.h"
 #include "win32/timing.h"
@@ -133,23 +137,65 @@ void Win32Edition::Sleep(std::uint32_t ms) {
   api_.Sleep(ms);
 }
 
-const char kWin32Usage[] = "usage: kelvaro [--list] [--trace FILE]";
+namespace {
 
-int RunWin32Program(Win32Api& api, const ProgramOptions& options) {
+// Text with LF line ends, written with the CR LF of the console's lines.
+void WriteLines(Win32Api& api, const char* text) {
+  std::string lines;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\n') lines += '\r';
+    lines += *c;
+  }
+  api.WriteStdout(lines.data(), lines.size());
+}
+
+// The command line's choices, in force for this run only: the Linux
+// program, which runs on the Windows program's hooks, must never find them,
+// even after a run that Windows ended half-way.
+class CommandLineChoices {
+ public:
+  explicit CommandLineChoices(const Win32Options& options) {
+    gIgnorePower = options.program.ignore_power;
+    std::memcpy(gOnlyPlace, options.drive.data(),
+                std::min(options.drive.size(), sizeof gOnlyPlace - 1));
+  }
+  ~CommandLineChoices() {
+    gIgnorePower = false;
+    std::memset(gOnlyPlace, 0, sizeof gOnlyPlace);
+  }
+  CommandLineChoices(const CommandLineChoices&) = delete;
+  CommandLineChoices& operator=(const CommandLineChoices&) = delete;
+};
+
+}  // namespace
+
+int RunWin32Program(Win32Api& api, const Win32Options& options) {
   ResetCoreState();
   ResetTiming();
   ResetWin32State();
+  ResetConsoleEvents();
+  ResetKeepAwake();
+  const ProgramOptions& program = options.program;
+  // Nothing below is started and no drive is asked anything.
+  if (!program.refused.empty()) {
+    api.WriteStdout(program.refused.data(), program.refused.size());
+    return kExitBadArguments;
+  }
+  if (program.help) {
+    WriteLines(api, kWin32Help);
+    return 0;
+  }
+  if (program.version) {
+    // As the banner takes it: from core/version.h.
+    WriteLines(api, (std::string("kelvaro ") + kVersionText + "\n").c_str());
+    return 0;
+  }
   Win32Edition edition(api);
   gAccess = &edition;
   gHooks = &Win32Hooks();
-  if (!options.refused.empty()) {
-    // Nothing is started and no drive is asked anything.
-    api.WriteStdout(options.refused.data(), options.refused.size());
-    gAccess = nullptr;
-    return kExitBadArguments;
-  }
-  if (!options.trace.empty()) OpenTrace(options.trace, "win32");
-  const int exit_code = options.list ? RunListing() : RunUpdate();
+  const CommandLineChoices choices(options);
+  if (!program.trace.empty()) OpenTrace(program.trace, "win32");
+  const int exit_code = program.list ? RunListing() : RunUpdate();
   TraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/access_layer.h"
-#include "core/run/program_options.h"
 #include "win32/text_file.h"
 #include "win32/win32_api.h"
+#include "win32/win32_options.h"
 
 namespace kelvaro::win32 {
 
@@ -45,11 +45,9 @@ class Win32Edition final : public AccessLayer {
   TextFile text_file_;
 };
 
-// The line kelvaro.exe shows with a command line it does not take.
-extern const char kWin32Usage[];
-
 // The Win32 edition's whole program on `api`: every global back to its
-// start value, then the update run. Returns the exit code.
-int RunWin32Program(Win32Api& api, const ProgramOptions& options = {});
+// start value, then what the command line asks for (the update run, the
+// listing, the usage or the version). Returns the exit code.
+int RunWin32Program(Win32Api& api, const Win32Options& options = {});
 
 }  // namespace kelvaro::win32

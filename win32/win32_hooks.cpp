@@ -13,6 +13,11 @@
 #include "core/dvdrw/mode_switch.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
+#include "win32/chosen_drive.h"
+#include "win32/console_events.h"
+#include "win32/drive_place.h"
+#include "win32/keep_awake.h"
+#include "win32/power_check.h"
 
 namespace kelvaro::win32 {
 namespace {
@@ -49,6 +54,27 @@ const char* Win32EditionHooks::StartLine(int) const {
 }
 bool Win32EditionHooks::ReportsRunOutcome() const {
   return true;
+}
+int Win32EditionHooks::EndsRunAfterSearch() const {
+  return EndIfChosenDriveMissing();
+}
+
+// The drive window: the battery is asked before the first change, and from
+// there until the drive is done Ctrl-C and Ctrl-Break wait and the computer
+// stays awake.
+bool Win32EditionHooks::MayChangeDrive() const {
+  return PowerAllowsChange(PlaceOfDrive(gDevId).text);
+}
+void Win32EditionHooks::HoldInterruptions() const {
+  HoldConsoleEvents(PlaceOfDrive(gDevId).text);
+  KeepAwake();
+}
+void Win32EditionHooks::ReleaseInterruptions() const {
+  ReleaseConsoleEvents();
+  AllowSleep();
+}
+int Win32EditionHooks::StopAfterDrive() const {
+  return StopForHeldEvent(PlaceOfDrive(gDevId).text);
 }
 
 // An IEEE 1394 device once seen makes every inquiry short.

@@ -20,6 +20,11 @@ class Win32EditionHooks : public EditionHooks {
   int DriveAt(int index) const override;
   const char* StartLine(int) const override;
   bool ReportsRunOutcome() const override;
+  int EndsRunAfterSearch() const override;
+  bool MayChangeDrive() const override;
+  void HoldInterruptions() const override;
+  void ReleaseInterruptions() const override;
+  int StopAfterDrive() const override;
   std::uint32_t InquiryTimeout(std::uint32_t) const override;
   bool SenseNeedsRequest() const override;
   bool ReflashOnDefaultTimeout() const override;

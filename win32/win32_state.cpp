@@ -34,6 +34,10 @@ char gMcnDrive[kMcnRows];
 Handle gMcnHandle[kMcnRows];
 std::uint8_t gMcnCount = 0;
 
+bool gIgnorePower = false;
+char gOnlyPlace[kPlaceLength] = {};
+bool gOnlyPlaceAnswered = false;
+
 void ResetWin32State() {
   gStartUpResult = -1;
   std::memset(&gPassThrough, 0, sizeof gPassThrough);
@@ -53,6 +57,9 @@ void ResetWin32State() {
   std::memset(gMcnDrive, 0, sizeof gMcnDrive);
   for (Handle& h : gMcnHandle) h = nullptr;
   gMcnCount = 0;
+  gIgnorePower = false;
+  std::memset(gOnlyPlace, 0, sizeof gOnlyPlace);
+  gOnlyPlaceAnswered = false;
 }
 
 }  // namespace kelvaro::win32

@@ -55,6 +55,12 @@ extern char gMcnDrive[kMcnRows];
 extern Handle gMcnHandle[kMcnRows];
 extern std::uint8_t gMcnCount;
 
+// The command line's choices for the run.
+extern bool gIgnorePower;  // --ignore-power: a low battery does not keep a drive unchanged
+inline constexpr int kPlaceLength = 16;
+extern char gOnlyPlace[kPlaceLength];  // --drive: "E:", "ha0:t1"; "" for every drive
+extern bool gOnlyPlaceAnswered;        // the enumeration found a drive there
+
 void ResetWin32State();
 
 }  // namespace kelvaro::win32

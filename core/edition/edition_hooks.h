@@ -58,6 +58,10 @@ class EditionHooks {
   virtual int RunExitStatus(const RunTally& tally) const {
     return tally.found == 0 || tally.stopped ? 1 : 0;
   }
+  // After the drives were looked for: the exit status that ends the run at
+  // once, before any drive is checked or changed (the drive the command line
+  // names is not there; the edition has said so), or 0 to go on.
+  virtual int EndsRunAfterSearch() const { return 0; }
   // The update of the `index`-th drive found has ended so.
   virtual void DriveDone(int /*index*/, DriveOutcome /*outcome*/) const {}
   // The listing's verdict on one drive.

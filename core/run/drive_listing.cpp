@@ -381,6 +381,10 @@ int RunListing() {
   }
 
   int found = EnumDevice();
+  if (const int status = gHooks->EndsRunAfterSearch(); status != 0) {
+    EndCmdApi();
+    return status;
+  }
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
   Line{""};

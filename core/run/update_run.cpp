@@ -91,6 +91,10 @@ int RunUpdate() {
 
   RunTally tally;
   tally.found = EnumDevice();
+  if (const int status = gHooks->EndsRunAfterSearch(); status != 0) {
+    EndCmdApi();
+    return status;
+  }
   if (tally.found == 0) {
     ShowMsgId(kMsgNoTarget, kStyleInfo);
     EndCmdApi();

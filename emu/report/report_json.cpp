@@ -106,6 +106,11 @@ std::string ReportJson(const RunRecord& record) {
     controls.push_back(Json{{"at", m.at}, {"prevent", m.prevent}, {"at_ms", m.at_ms}});
   }
   report["media_change_controls"] = controls;
+  Json states = Json::array();
+  for (const ExecutionStateRecord& e : record.execution_states) {
+    states.push_back(Json{{"flags", e.flags}, {"at_ms", e.at_ms}});
+  }
+  report["execution_states"] = states;
   report["held_at_exit"] = Json{{"handles", record.handles_at_exit},
                                 {"memory_blocks", record.memory_blocks_at_exit},
                                 {"registry_keys", record.registry_keys_at_exit}};

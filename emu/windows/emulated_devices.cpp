@@ -202,6 +202,7 @@ bool EmulatedWindows::PassThrough(DeviceObject& device, void* in, Dword in_size,
     drives_.LastCommand().status = "timeout";
     drives_.LastCommand().sense.reset();
     AdvanceTo(start + limit_ms);
+    AfterCommand(request.Cdb, request.CdbLength);
     return Fail(kErrorSemTimeout);
   }
   AdvanceTo(start + reply.duration_ms);
@@ -221,6 +222,9 @@ bool EmulatedWindows::PassThrough(DeviceObject& device, void* in, Dword in_size,
   }
   std::memcpy(answer, &result, sizeof result);
   if (returned != nullptr) *returned = sizeof result;
+  // The command has reached the drive: an event that follows it finds the
+  // program about to see the request come back.
+  AfterCommand(request.Cdb, request.CdbLength);
   return true;
 }
 

@@ -40,7 +40,8 @@ EmulatedWindows::EmulatedWindows(const Scenario& scenario, VirtualClock& clock, 
       clock_(clock),
       record_(record),
       drives_(drives),
-      registry_(scenario.registry) {
+      registry_(scenario.registry),
+      interrupt_(scenario.interrupt) {
   if (scenario.aspi && scenario.aspi->dll) {
     aspi_ = std::make_unique<AspiManager>(*scenario.aspi, drives, clock);
   }
@@ -246,7 +247,15 @@ Dword EmulatedWindows::CallSendASPI32Command(ProcAddress entry, void* srb) {
   if (entry != kSendCommandEntry || !aspi_)
     throw ProgramAbort("the program calls through an address that is not an entry");
   Settle();
-  return aspi_->SendCommand(srb);
+  const std::size_t before = drives_.CommandCount();
+  const Dword status = aspi_->SendCommand(srb);
+  // The request is on its way to the drive: an event that follows it finds
+  // the program between sending it and seeing it complete.
+  if (drives_.CommandCount() > before) {
+    const CommandRecord& sent = drives_.LastCommand();
+    AfterCommand(sent.cdb.data(), sent.cdb.size());
+  }
+  return status;
 }
 
 }  // namespace kelvaro::emu

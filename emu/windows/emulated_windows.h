@@ -2,7 +2,8 @@
 // every byte, message boxes answered from the scenario's answers, the current
 // directory's files, drive letters whose devices take SCSI pass-through
 // requests, the registry, the ASPI manager behind WNASPI32.DLL, events,
-// global memory, and the multimedia timer on emulated time.
+// global memory, the multimedia timer on emulated time, the console's
+// control events the scenario sends, the battery and the execution state.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 #include "emu/console_listener.h"
 #include "emu/drive_set.h"
+#include "emu/interrupt_trigger.h"
 #include "emu/run_record.h"
 #include "emu/scenario/scenario.h"
 #include "emu/virtual_clock.h"
@@ -30,6 +32,19 @@ namespace kelvaro::emu {
 class ProgramAbort : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Windows ended the program: a console event that no handler held (Ctrl-C,
+// Ctrl-Break), or one that cannot be held (the console window closed, the
+// user logging off, the computer shutting down).
+class ProgramTerminated : public std::runtime_error {
+ public:
+  ProgramTerminated(win32::Dword exit_code, const std::string& why)
+      : std::runtime_error(why), exit_code_(exit_code) {}
+  win32::Dword exit_code() const { return exit_code_; }
+
+ private:
+  win32::Dword exit_code_;
 };
 
 class EmulatedWindows final : public win32::Win32Api {
@@ -79,6 +94,13 @@ class EmulatedWindows final : public win32::Win32Api {
   win32::Dword CallGetASPI32SupportInfo(win32::ProcAddress entry) override;
   win32::Dword CallSendASPI32Command(win32::ProcAddress entry, void* srb) override;
 
+  win32::Handle GetModuleHandleA(const char* name) override;
+  win32::ProcAddress GetProcAddressByName(win32::Handle module, const char* name) override;
+  win32::Dword CallSetThreadExecutionState(win32::ProcAddress entry, win32::Dword flags) override;
+
+  bool SetConsoleCtrlHandler(win32::ConsoleCtrlHandler handler, bool add) override;
+  bool GetSystemPowerStatus(win32::SystemPowerStatus* status) override;
+
   // What the program still holds at the end: open handles (files, devices,
   // events), global memory blocks and registry keys.
   std::size_t open_handles() const { return objects_.size(); }
@@ -119,6 +141,14 @@ class EmulatedWindows final : public win32::Win32Api {
   bool PassThrough(DeviceObject& device, void* in, win32::Dword in_size, void* out,
                    win32::Dword out_size, win32::Dword* returned);
 
+  // The command a drive has just received: the scenario's console event
+  // follows it when it is the one the scenario names.
+  void AfterCommand(const std::uint8_t* cdb, std::size_t cdb_length);
+  // Windows delivers console event `what` ("ctrl-c", "close", ...): the
+  // handlers are called, the last one added first, and the program ends
+  // unless one of them held a Ctrl-C or Ctrl-Break.
+  void Deliver(const std::string& what);
+
   const Scenario& scenario_;
   VirtualClock& clock_;
   RunRecord& record_;
@@ -132,6 +162,10 @@ class EmulatedWindows final : public win32::Win32Api {
   std::size_t next_answer_ = 0;
   ConsoleListener* listener_ = nullptr;
   int global_allocs_ = 0;
+  InterruptTrigger interrupt_;
+  std::vector<win32::ConsoleCtrlHandler> ctrl_handlers_;
+  bool ctrl_c_ignored_ = false;  // SetConsoleCtrlHandler(NULL, TRUE)
+  win32::Dword execution_state_ = win32::kEsContinuous;
 };
 
 template <typename T>

@@ -43,6 +43,11 @@ class NullWin32Api : public win32::Win32Api {
   win32::ProcAddress GetProcAddressByOrdinal(Handle, unsigned) override { return nullptr; }
   Dword CallGetASPI32SupportInfo(win32::ProcAddress) override { return 0; }
   Dword CallSendASPI32Command(win32::ProcAddress, void*) override { return 0; }
+  Handle GetModuleHandleA(const char*) override { return nullptr; }
+  win32::ProcAddress GetProcAddressByName(Handle, const char*) override { return nullptr; }
+  Dword CallSetThreadExecutionState(win32::ProcAddress, Dword) override { return 0; }
+  bool SetConsoleCtrlHandler(win32::ConsoleCtrlHandler, bool) override { return false; }
+  bool GetSystemPowerStatus(win32::SystemPowerStatus*) override { return false; }
 };
 
 }  // namespace kelvaro::test

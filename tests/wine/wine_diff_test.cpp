@@ -6,8 +6,8 @@
 // What differs by design is not compared (Differences says what): the times
 // of a real run (at_ms, and virtual_ms, which Wine has no counterpart for),
 // the ASPI wait limits the manager cannot see (timeout_ms), and the fields
-// Wine cannot give (media_change_controls, held_at_exit). The Wine report
-// names the fields it leaves out.
+// Wine cannot give (media_change_controls, held_at_exit, execution_states).
+// The Wine report names the fields it leaves out.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -69,10 +69,25 @@ INSTANTIATE_TEST_SUITE_P(Nt, WineNtRowTest,
                              Row{"declined_winxp", "nt-declined-winxp.json"},
                              // Windows Vista: the manifest's administrator rights are taken as
                              // given, and the update runs as on XP.
-                             Row{"dvdrw_update_vista", "nt-dvdrw-update-vista.json"}),
+                             Row{"dvdrw_update_vista", "nt-dvdrw-update-vista.json"},
+                             // --drive F: with drives at D: and F:: the search probes F:
+                             // alone, and F: alone is updated.
+                             Row{"drive_option_winxp", "nt-drive-option-winxp.json"}),
                          [](const testing::TestParamInfo<Row>& param) {
                            return std::string(param.param.name);
                          });
+
+// --version: the real program prints the version kelvaro-emu prints and
+// exits 0, before it looks for any drive.
+TEST(WineNtOptions, VersionUnderWineMatchesKelvaroEmu) {
+  const std::string scenario = ScenarioPath("nt-version-winxp.json");
+  const Json emu = EmuReport(scenario);
+  const WineRun wine = Session("win64", Tools64()).Run(scenario);
+  ASSERT_EQ(emu["console"], "kelvaro 2.33H\r\n");
+  const std::vector<std::string> differences = Differences(emu, wine.report);
+  EXPECT_TRUE(differences.empty()) << "kelvaro.exe --version under Wine differs from kelvaro-emu:\n"
+                                   << Joined(differences);
+}
 
 }  // namespace
 }  // namespace kelvaro::wine

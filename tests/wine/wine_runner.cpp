@@ -308,6 +308,8 @@ const std::map<std::string, std::string>& FieldsWineCannotGive() {
        "Wine fails IOCTL_STORAGE_MCN_CONTROL (error 50) without passing it to the device, and "
        "drives behind the test WNASPI32.DLL have no device handle"},
       {"held_at_exit", "Wine does not tell which handles, memory blocks and keys a process held"},
+      {"execution_states",
+       "Wine takes SetThreadExecutionState without a record of the calls a test could read"},
   };
   return kFields;
 }

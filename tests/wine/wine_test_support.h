@@ -35,7 +35,7 @@ Json EmuReport(const std::string& scenario_path);
 // run), `timeout_ms` of ASPI commands (an ASPI request's limit is the
 // program's event wait, which the manager cannot see, so the Wine side has
 // null), and the fields Wine cannot give (FieldsWineCannotGive: virtual_ms,
-// media_change_controls, held_at_exit).
+// media_change_controls, held_at_exit, execution_states).
 std::vector<std::string> Differences(const Json& emu, const Json& wine);
 
 std::string Joined(const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 #include "win32/real/real_win32_api.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +75,20 @@ static_assert(kWaitFailed == WAIT_FAILED);
 static_assert(kGmemZeroinit == GMEM_ZEROINIT);
 static_assert(kTimerNoError == TIMERR_NOERROR);
 
+static_assert(kCtrlCEvent == CTRL_C_EVENT && kCtrlBreakEvent == CTRL_BREAK_EVENT);
+static_assert(kCtrlCloseEvent == CTRL_CLOSE_EVENT && kCtrlLogoffEvent == CTRL_LOGOFF_EVENT);
+static_assert(kCtrlShutdownEvent == CTRL_SHUTDOWN_EVENT);
+static_assert(kStatusControlCExit == STATUS_CONTROL_C_EXIT);
+static_assert(kEsSystemRequired == ES_SYSTEM_REQUIRED && kEsContinuous == ES_CONTINUOUS);
+
+static_assert(sizeof(SystemPowerStatus) == sizeof(SYSTEM_POWER_STATUS));
+static_assert(offsetof(SystemPowerStatus, ACLineStatus) ==
+              offsetof(SYSTEM_POWER_STATUS, ACLineStatus));
+static_assert(offsetof(SystemPowerStatus, BatteryLifePercent) ==
+              offsetof(SYSTEM_POWER_STATUS, BatteryLifePercent));
+static_assert(offsetof(SystemPowerStatus, BatteryFullLifeTime) ==
+              offsetof(SYSTEM_POWER_STATUS, BatteryFullLifeTime));
+
 // The predefined roots are (HKEY)(ULONG_PTR)(LONG)0x8000000n in <windows.h>,
 // the same sign-extended pattern HkeyLocalMachine() and HkeyDynData() build,
 // so a key crosses as a plain reinterpret_cast.
@@ -113,6 +128,21 @@ BOOL ToBool(bool value) {
 // The ASPI manager's entries use the C calling convention.
 using GetASPI32SupportInfoFn = DWORD(__cdecl*)();
 using SendASPI32CommandFn = DWORD(__cdecl*)(void*);
+// SetThreadExecutionState is a system function: WINAPI.
+using SetThreadExecutionStateFn = DWORD(WINAPI*)(DWORD);
+
+// The program's console control handler. Windows calls a handler on a
+// thread it starts for the event and gives it nothing but the event, so the
+// trampoline it calls can find the program's handler only here, at file
+// scope. It is set before the trampoline is registered and cleared after it
+// is taken away; the atomic makes the handler thread see the value the main
+// thread stored.
+std::atomic<ConsoleCtrlHandler> gCtrlHandler{nullptr};
+
+BOOL WINAPI CtrlTrampoline(DWORD ctrl_type) {
+  const ConsoleCtrlHandler handler = gCtrlHandler.load();
+  return ToBool(handler != nullptr && handler(static_cast<Dword>(ctrl_type)));
+}
 
 }  // namespace
 
@@ -274,6 +304,33 @@ Dword RealWin32Api::CallGetASPI32SupportInfo(ProcAddress entry) {
 Dword RealWin32Api::CallSendASPI32Command(ProcAddress entry, void* srb) {
   const auto call = reinterpret_cast<SendASPI32CommandFn>(entry);
   return static_cast<Dword>(call(srb));
+}
+
+Handle RealWin32Api::GetModuleHandleA(const char* name) {
+  return ::GetModuleHandleA(name);
+}
+
+ProcAddress RealWin32Api::GetProcAddressByName(Handle module, const char* name) {
+  return reinterpret_cast<ProcAddress>(::GetProcAddress(ToModule(module), name));
+}
+
+Dword RealWin32Api::CallSetThreadExecutionState(ProcAddress entry, Dword flags) {
+  const auto call = reinterpret_cast<SetThreadExecutionStateFn>(entry);
+  return static_cast<Dword>(call(flags));
+}
+
+bool RealWin32Api::SetConsoleCtrlHandler(ConsoleCtrlHandler handler, bool add) {
+  if (add) {
+    gCtrlHandler.store(handler);
+    return ::SetConsoleCtrlHandler(CtrlTrampoline, TRUE) != FALSE;
+  }
+  const bool removed = ::SetConsoleCtrlHandler(CtrlTrampoline, FALSE) != FALSE;
+  gCtrlHandler.store(nullptr);
+  return removed;
+}
+
+bool RealWin32Api::GetSystemPowerStatus(SystemPowerStatus* status) {
+  return ::GetSystemPowerStatus(reinterpret_cast<SYSTEM_POWER_STATUS*>(status)) != FALSE;
 }
 
 }  // namespace kelvaro::win32

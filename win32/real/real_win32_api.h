@@ -56,6 +56,13 @@ class RealWin32Api final : public Win32Api {
   ProcAddress GetProcAddressByOrdinal(Handle module, unsigned ordinal) override;
   Dword CallGetASPI32SupportInfo(ProcAddress entry) override;
   Dword CallSendASPI32Command(ProcAddress entry, void* srb) override;
+
+  Handle GetModuleHandleA(const char* name) override;
+  ProcAddress GetProcAddressByName(Handle module, const char* name) override;
+  Dword CallSetThreadExecutionState(ProcAddress entry, Dword flags) override;
+
+  bool SetConsoleCtrlHandler(ConsoleCtrlHandler handler, bool add) override;
+  bool GetSystemPowerStatus(SystemPowerStatus* status) override;
 };
 
 }  // namespace kelvaro::win32

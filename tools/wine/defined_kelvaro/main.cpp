@@ -13,10 +13,10 @@
 
 #include "core/definition/definition.h"
 #include "core/definition/definition_override.h"
-#include "core/run/program_options.h"
 #include "emu/scenario/scenario_parser.h"
 #include "win32/real/real_win32_api.h"
 #include "win32/win32_edition.h"
+#include "win32/win32_options.h"
 
 int main(int argc, char** argv) {
   const char* path = std::getenv("KELVARO_WINE_SCENARIO");
@@ -29,9 +29,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (rows) kelvaro::SetDefinitionOverride(&*rows);
-  kelvaro::ProgramOptions options;
-  kelvaro::ReadProgramOptions(std::vector<std::string>(argv + 1, argv + argc),
-                              kelvaro::win32::kWin32Usage, options);
+  kelvaro::win32::Win32Options options;
+  kelvaro::win32::ReadWin32Options(std::vector<std::string>(argv + 1, argv + argc), options);
   kelvaro::win32::RealWin32Api api;
   return kelvaro::win32::RunWin32Program(api, options);
 }
