@@ -85,6 +85,12 @@ std::string ExitMeaning(const RunRecord& record) {
   if (record.exit_code == 2) {
     return "2 (the program refused its command line and touched no drive)";
   }
+  // kelvaro.exe: 128 + the C run-time's SIGINT or SIGBREAK.
+  if (record.exit_code == 130 || record.exit_code == 149) {
+    return std::to_string(record.exit_code) + " (stopped by " +
+           (record.exit_code == 130 ? "Ctrl-C" : "Ctrl-Break") +
+           " once the drive being changed was done)";
+  }
   return std::to_string(record.exit_code);
 }
 
