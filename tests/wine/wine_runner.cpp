@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +19,7 @@
 #include "emu/scenario/scenario.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
+#include "tests/wine/no_device_node.h"
 
 extern char** environ;
 
@@ -255,28 +252,6 @@ std::string ButtonsOf(unsigned flags) {
   }
 }
 
-// A node that no program can open (a Unix socket: open() fails with ENXIO),
-// for the drive letters that have no device: Wine finds the letter's device
-// link, but opening \\.\X: fails as it does on Windows.
-fs::path NoDeviceNode(const fs::path& prefix_dir) {
-  const fs::path node = prefix_dir / kNoDeviceNode;
-  struct stat st {};
-  if (lstat(node.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return node;
-  fs::remove(node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (node.string().size() >= sizeof address.sun_path) {
-    throw WineError("the prefix path is too long for " + node.string());
-  }
-  std::strncpy(address.sun_path, node.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool made =
-      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  if (!made) throw WineError("cannot make " + node.string());
-  return node;
-}
-
 // Points the device link of every drive letter (dosdevices/x::, which Wine
 // opens for \\.\X:) at the empty file standing for the scenario's drive
 // there, at /dev/null for a letter that must open without a drive behind it,
@@ -284,7 +259,8 @@ fs::path NoDeviceNode(const fs::path& prefix_dir) {
 // letter up in /etc/mtab and could reach this machine's own disks.
 void SetDeviceLinks(const fs::path& prefix_dir, const std::map<char, fs::path>& drive_files,
                     const std::string& null_letters) {
-  const fs::path no_device = NoDeviceNode(prefix_dir);
+  const fs::path no_device = prefix_dir / kNoDeviceNode;
+  MakeNoDeviceNode(no_device);
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const fs::path link = prefix_dir / "dosdevices" / (std::string(1, letter) + "::");
     fs::path target = no_device;
