@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // A fresh folder of the build tree, `extra` bytes of name below the tests'
 // own folder.
 fs::path FreshFolder(const std::string& name, std::size_t extra) {
-  fs::path folder = fs::path(KELVARO_WINE_NODE_TESTS) / name;
+  fs::path folder = fs::path(KELVARO_WINE_RUNNER_TESTS) / "no-device-nodes" / name;
   fs::remove_all(folder);
   while (extra > 0) {
     const std::size_t part = extra < 100 ? extra : 100;

@@ -331,17 +331,35 @@ WineSession::~WineSession() {
 WineSession::Prefix& WineSession::PrefixFor(const std::string& version,
                                             const std::string& cdrom_letters) {
   const std::string key = cdrom_letters.empty() ? version : version + "-cdrom-" + cdrom_letters;
-  auto& slot = prefixes_[key];
-  if (slot) return *slot;
+  if (const auto it = prefixes_.find(key); it != prefixes_.end()) return *it->second;
 
   auto prefix = std::make_unique<Prefix>();
   prefix->dir = fs::absolute(fs::path(root_) / key);
   prefix->env = {{"WINEPREFIX", prefix->dir.string()},
                  {"WINEDEBUG", "-all"},
                  {"WINEDLLOVERRIDES", kDllOverrides}};
-  fs::create_directories(prefix->dir);
-  const auto& env = prefix->env;
-  const fs::path& dir = prefix->dir;
+  try {
+    StartPrefix(*prefix, version, cdrom_letters);
+  } catch (...) {
+    // The server of a prefix that could not be made ends here: the session
+    // keeps only the prefixes it made.
+    try {
+      RunToEnd({tools_.wineserver, "-k"}, prefix->env, prefix->dir, kToolLimitS);
+    } catch (const WineError&) {
+      // Nothing more can be done for a server that does not end.
+    }
+    throw;
+  }
+  auto& slot = prefixes_[key];
+  slot = std::move(prefix);
+  return *slot;
+}
+
+void WineSession::StartPrefix(const Prefix& prefix, const std::string& version,
+                              const std::string& cdrom_letters) {
+  const auto& env = prefix.env;
+  const fs::path& dir = prefix.dir;
+  fs::create_directories(dir);
   auto reg_add = [&](const std::string& k, const std::string& name, const std::string& value) {
     if (RunToEnd({tools_.loader64, "reg", "add", k, "/v", name, "/d", value, "/f"}, env, dir,
                  kToolLimitS) != 0) {
@@ -373,8 +391,6 @@ WineSession::Prefix& WineSession::PrefixFor(const std::string& version,
   // A first program with its output nowhere, so that Wine's background
   // services are up before any output is collected.
   RunToEnd({tools_.loader64, "reg", "query", "HKCU\\Software\\Wine"}, env, dir, kToolLimitS);
-  slot = std::move(prefix);
-  return *slot;
 }
 
 WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& options) {

@@ -103,6 +103,9 @@ class WineSession {
  private:
   struct Prefix;
   Prefix& PrefixFor(const std::string& version, const std::string& cdrom_letters);
+  // Makes the prefix unless an earlier session did, and starts its server.
+  void StartPrefix(const Prefix& prefix, const std::string& version,
+                   const std::string& cdrom_letters);
 
   std::string root_;
   WineTools tools_;
