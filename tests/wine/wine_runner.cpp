@@ -359,17 +359,21 @@ void WineSession::StartPrefix(const Prefix& prefix, const std::string& version,
                               const std::string& cdrom_letters) {
   const auto& env = prefix.env;
   const fs::path& dir = prefix.dir;
-  fs::create_directories(dir);
+  // Wine's tools start in the prefix's C: drive. Started anywhere else they
+  // would have a Z: path as their current directory, and wineboot fails when
+  // that path is long (as a deep checkout's prefix folder is).
+  const fs::path cwd = dir / "drive_c";
+  fs::create_directories(cwd);
   auto reg_add = [&](const std::string& k, const std::string& name, const std::string& value) {
-    if (RunToEnd({tools_.loader64, "reg", "add", k, "/v", name, "/d", value, "/f"}, env, dir,
+    if (RunToEnd({tools_.loader64, "reg", "add", k, "/v", name, "/d", value, "/f"}, env, cwd,
                  kToolLimitS) != 0) {
       throw WineError("reg add " + k + " " + name + " failed in " + dir.string());
     }
   };
 
   if (!fs::exists(dir / kReadyMark)) {
-    RunToEnd({tools_.wineserver, "-p"}, env, dir, kToolLimitS);
-    if (RunToEnd({tools_.loader64, "wineboot", "-i"}, env, dir, kPrefixLimitS) != 0) {
+    RunToEnd({tools_.wineserver, "-p"}, env, cwd, kToolLimitS);
+    if (RunToEnd({tools_.loader64, "wineboot", "-i"}, env, cwd, kPrefixLimitS) != 0) {
       throw WineError("wineboot could not make the prefix " + dir.string());
     }
     reg_add("HKCU\\Software\\Wine", "Version", version);
@@ -384,13 +388,13 @@ void WineSession::StartPrefix(const Prefix& prefix, const std::string& version,
       reg_add("HKLM\\Software\\Wine\\Drives", drive, "cdrom");
     }
     // The desktop process started before the null driver was chosen.
-    RunToEnd({tools_.wineserver, "-k"}, env, dir, kToolLimitS);
+    RunToEnd({tools_.wineserver, "-k"}, env, cwd, kToolLimitS);
     WriteAll(dir / kReadyMark, version + "\n");
   }
-  RunToEnd({tools_.wineserver, "-p"}, env, dir, kToolLimitS);
+  RunToEnd({tools_.wineserver, "-p"}, env, cwd, kToolLimitS);
   // A first program with its output nowhere, so that Wine's background
   // services are up before any output is collected.
-  RunToEnd({tools_.loader64, "reg", "query", "HKCU\\Software\\Wine"}, env, dir, kToolLimitS);
+  RunToEnd({tools_.loader64, "reg", "query", "HKCU\\Software\\Wine"}, env, cwd, kToolLimitS);
 }
 
 WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& options) {
