@@ -33,11 +33,26 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The test's current directory while it lives: a DOS command line holds at
+// most 126 characters, too few for a file's full path in a deep build tree,
+// so both programs are given the trace's bare name in this folder.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& dir) : before_(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
 TEST(ComTrace, TheRealProgramWritesTheEditionsTraceAndItReplays) {
   const fs::path dir = fs::path(KELVARO_UNICORN_RUNS) / "trace";
   fs::create_directories(dir);
-  const fs::path real_path = dir / "real.trc";
-  const fs::path emulated_path = dir / "emulated.trc";
+  const InFolder in_dir(dir);
+  const fs::path real_path = "real.trc";
+  const fs::path emulated_path = "emulated.trc";
   fs::remove(real_path);
   fs::remove(emulated_path);
 

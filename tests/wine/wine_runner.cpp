@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +19,7 @@
 #include "emu/scenario/scenario.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
+#include "tests/wine/no_device_node.h"
 
 extern char** environ;
 
@@ -255,28 +252,6 @@ std::string ButtonsOf(unsigned flags) {
   }
 }
 
-// A node that no program can open (a Unix socket: open() fails with ENXIO),
-// for the drive letters that have no device: Wine finds the letter's device
-// link, but opening \\.\X: fails as it does on Windows.
-fs::path NoDeviceNode(const fs::path& prefix_dir) {
-  const fs::path node = prefix_dir / kNoDeviceNode;
-  struct stat st {};
-  if (lstat(node.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return node;
-  fs::remove(node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (node.string().size() >= sizeof address.sun_path) {
-    throw WineError("the prefix path is too long for " + node.string());
-  }
-  std::strncpy(address.sun_path, node.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool made =
-      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  if (!made) throw WineError("cannot make " + node.string());
-  return node;
-}
-
 // Points the device link of every drive letter (dosdevices/x::, which Wine
 // opens for \\.\X:) at the empty file standing for the scenario's drive
 // there, at /dev/null for a letter that must open without a drive behind it,
@@ -284,7 +259,8 @@ fs::path NoDeviceNode(const fs::path& prefix_dir) {
 // letter up in /etc/mtab and could reach this machine's own disks.
 void SetDeviceLinks(const fs::path& prefix_dir, const std::map<char, fs::path>& drive_files,
                     const std::string& null_letters) {
-  const fs::path no_device = NoDeviceNode(prefix_dir);
+  const fs::path no_device = prefix_dir / kNoDeviceNode;
+  MakeNoDeviceNode(no_device);
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const fs::path link = prefix_dir / "dosdevices" / (std::string(1, letter) + "::");
     fs::path target = no_device;
@@ -357,27 +333,49 @@ WineSession::~WineSession() {
 WineSession::Prefix& WineSession::PrefixFor(const std::string& version,
                                             const std::string& cdrom_letters) {
   const std::string key = cdrom_letters.empty() ? version : version + "-cdrom-" + cdrom_letters;
-  auto& slot = prefixes_[key];
-  if (slot) return *slot;
+  if (const auto it = prefixes_.find(key); it != prefixes_.end()) return *it->second;
 
   auto prefix = std::make_unique<Prefix>();
   prefix->dir = fs::absolute(fs::path(root_) / key);
   prefix->env = {{"WINEPREFIX", prefix->dir.string()},
                  {"WINEDEBUG", "-all"},
                  {"WINEDLLOVERRIDES", kDllOverrides}};
-  fs::create_directories(prefix->dir);
-  const auto& env = prefix->env;
-  const fs::path& dir = prefix->dir;
+  try {
+    StartPrefix(*prefix, version, cdrom_letters);
+  } catch (...) {
+    // The server of a prefix that could not be made ends here: the session
+    // keeps only the prefixes it made.
+    try {
+      RunToEnd({tools_.wineserver, "-k"}, prefix->env, prefix->dir, kToolLimitS);
+    } catch (const WineError&) {
+      // Nothing more can be done for a server that does not end.
+    }
+    throw;
+  }
+  auto& slot = prefixes_[key];
+  slot = std::move(prefix);
+  return *slot;
+}
+
+void WineSession::StartPrefix(const Prefix& prefix, const std::string& version,
+                              const std::string& cdrom_letters) {
+  const auto& env = prefix.env;
+  const fs::path& dir = prefix.dir;
+  // Wine's tools start in the prefix's C: drive. Started anywhere else they
+  // would have a Z: path as their current directory, and wineboot fails when
+  // that path is long (as a deep checkout's prefix folder is).
+  const fs::path cwd = dir / "drive_c";
+  fs::create_directories(cwd);
   auto reg_add = [&](const std::string& k, const std::string& name, const std::string& value) {
-    if (RunToEnd({tools_.loader64, "reg", "add", k, "/v", name, "/d", value, "/f"}, env, dir,
+    if (RunToEnd({tools_.loader64, "reg", "add", k, "/v", name, "/d", value, "/f"}, env, cwd,
                  kToolLimitS) != 0) {
       throw WineError("reg add " + k + " " + name + " failed in " + dir.string());
     }
   };
 
   if (!fs::exists(dir / kReadyMark)) {
-    RunToEnd({tools_.wineserver, "-p"}, env, dir, kToolLimitS);
-    if (RunToEnd({tools_.loader64, "wineboot", "-i"}, env, dir, kPrefixLimitS) != 0) {
+    RunToEnd({tools_.wineserver, "-p"}, env, cwd, kToolLimitS);
+    if (RunToEnd({tools_.loader64, "wineboot", "-i"}, env, cwd, kPrefixLimitS) != 0) {
       throw WineError("wineboot could not make the prefix " + dir.string());
     }
     reg_add("HKCU\\Software\\Wine", "Version", version);
@@ -392,15 +390,13 @@ WineSession::Prefix& WineSession::PrefixFor(const std::string& version,
       reg_add("HKLM\\Software\\Wine\\Drives", drive, "cdrom");
     }
     // The desktop process started before the null driver was chosen.
-    RunToEnd({tools_.wineserver, "-k"}, env, dir, kToolLimitS);
+    RunToEnd({tools_.wineserver, "-k"}, env, cwd, kToolLimitS);
     WriteAll(dir / kReadyMark, version + "\n");
   }
-  RunToEnd({tools_.wineserver, "-p"}, env, dir, kToolLimitS);
+  RunToEnd({tools_.wineserver, "-p"}, env, cwd, kToolLimitS);
   // A first program with its output nowhere, so that Wine's background
   // services are up before any output is collected.
-  RunToEnd({tools_.loader64, "reg", "query", "HKCU\\Software\\Wine"}, env, dir, kToolLimitS);
-  slot = std::move(prefix);
-  return *slot;
+  RunToEnd({tools_.loader64, "reg", "query", "HKCU\\Software\\Wine"}, env, cwd, kToolLimitS);
 }
 
 WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& options) {

@@ -10,9 +10,10 @@
 // adapters behind the test WNASPI32.DLL (Windows 95/98/Me), and at drive
 // letters (the Windows NT family) behind Linux SG_IO, where the preloaded
 // libkelvaro-sgio.so makes an empty file per letter a SCSI CD-ROM that
-// Wine's pass-through reaches. Every other letter's device is /dev/null, so
-// no run can reach a disk of this machine. Time is real: a run takes as
-// long as the waits the program makes.
+// Wine's pass-through reaches. Every other letter's device link leads to a
+// node that cannot be opened (no_device_node.h), or to /dev/null for a
+// `cdrom` letter, so no run can reach a disk of this machine. Time is real:
+// a run takes as long as the waits the program makes.
 #pragma once
 
 #include <map>
@@ -102,6 +103,9 @@ class WineSession {
  private:
   struct Prefix;
   Prefix& PrefixFor(const std::string& version, const std::string& cdrom_letters);
+  // Makes the prefix unless an earlier session did, and starts its server.
+  void StartPrefix(const Prefix& prefix, const std::string& version,
+                   const std::string& cdrom_letters);
 
   std::string root_;
   WineTools tools_;
