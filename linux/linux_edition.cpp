@@ -31,7 +31,6 @@ constexpr std::size_t kWorkBufferSize = 0x200000;
 constexpr std::size_t kImageBufferSize = 0x800000;
 constexpr std::size_t kParamBufferSize = 512;
 
-constexpr int kJapaneseCodePage = 932;
 constexpr int kEnglishCodePage = 437;
 
 unsigned char* TakeBlock(std::size_t size) {

@@ -17,7 +17,6 @@
 namespace kelvaro::linux_edition {
 namespace {
 
-constexpr int kJapaneseCodePage = 932;
 // Below this charge a computer on its battery may die in the middle of a
 // re-flash.
 constexpr int kLowBatteryPercent = 30;

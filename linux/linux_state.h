@@ -15,7 +15,8 @@
 
 namespace kelvaro::linux_edition {
 
-inline constexpr int kSrNodes = 16;  // sr0 .. sr15
+inline constexpr int kSrNodes = 16;            // sr0 .. sr15
+inline constexpr int kJapaneseCodePage = 932;  // the code page a Japanese locale gives
 inline constexpr std::uint8_t kSenseLength = 18;
 inline constexpr std::size_t kInquiryKept = 48;  // up to the date text
 

@@ -18,7 +18,7 @@ constexpr char kInstancePrefix[] = "SBP2&KORU&MXTA-QRW";
 constexpr std::size_t kInstancePrefixLength = 18;
 constexpr char kPresenceList[] = "Config Manager\\Enum";
 
-void PrintError(const char* format, long code) {
+void PrintRegistryError(const char* format, long code) {
   char line[80];
   std::snprintf(line, sizeof line, format, static_cast<unsigned long>(code));
   PrintText(line);
@@ -32,7 +32,7 @@ bool InstancePresent(const char* instance) {
   Dword count = 0;
   long last = Os().RegQueryInfoKeyA(list, &count);
   if (last != 0) {
-    PrintError("\r\nRegQueryInfoKey Error : %08lxh", last);
+    PrintRegistryError("\r\nRegQueryInfoKey Error : %08lxh", last);
     Os().RegCloseKey(list);
     return false;
   }
@@ -48,7 +48,7 @@ bool InstancePresent(const char* instance) {
     Hkey entry = nullptr;
     last = Os().RegOpenKeyExA(HkeyDynData(), path, 0, kKeyAllAccess, &entry);
     if (last != 0) {
-      PrintError("\r\nRegOpenKeyEx Error (Config Mahager): %08lxh", last);
+      PrintRegistryError("\r\nRegOpenKeyEx Error (Config Mahager): %08lxh", last);
       continue;
     }
     char value[1024] = {};
@@ -58,7 +58,7 @@ bool InstancePresent(const char* instance) {
                                  reinterpret_cast<unsigned char*>(value), &value_length);
     Os().RegCloseKey(entry);
     if (last != 0) {
-      PrintError("\r\nRegQueryValueEx Error : %08lxh", last);
+      PrintRegistryError("\r\nRegQueryValueEx Error : %08lxh", last);
       Os().RegCloseKey(list);
       return false;
     }
@@ -89,7 +89,7 @@ long AutoInsertCheck() {
   Dword count = 0;
   last = Os().RegQueryInfoKeyA(drive, &count);
   if (last != 0) {
-    PrintError("\r\nRegQueryInfoKey Error : %08lxh", last);
+    PrintRegistryError("\r\nRegQueryInfoKey Error : %08lxh", last);
     Os().RegCloseKey(drive);
     return last;
   }
@@ -105,7 +105,7 @@ long AutoInsertCheck() {
     Hkey child = nullptr;
     last = Os().RegOpenKeyExA(HkeyLocalMachine(), child_path, 0, kKeyAllAccess, &child);
     if (last != 0) {
-      PrintError("\r\nRegOpenKeyEx Error : %08lxh", last);
+      PrintRegistryError("\r\nRegOpenKeyEx Error : %08lxh", last);
       Os().RegCloseKey(drive);
       return last;
     }
@@ -115,7 +115,7 @@ long AutoInsertCheck() {
       Dword type = 0;
       last = Os().RegQueryValueExA(child, "AutoInsertNotification", &type, &notify, &length);
       if (last != 0) {
-        PrintError("\r\nRegQueryValueEx Error : %08lxh", last);
+        PrintRegistryError("\r\nRegQueryValueEx Error : %08lxh", last);
         Os().RegCloseKey(child);
         Os().RegCloseKey(drive);
         return last;
