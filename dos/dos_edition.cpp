@@ -170,7 +170,7 @@ int DosEdition::EnumDevice() {
     gDosDrives[n++] = drive;
     if (gLookOnly != 0) continue;  // the listing shows it in full
     char line[80];
-    const bool dvdrw = (gModelA[row] & kFamilyMask) == kFamilyDvdrw;
+    const bool dvdrw = (gDefRow[row].model & kFamilyMask) == kFamilyDvdrw;
     std::snprintf(line, sizeof line,
                   dvdrw ? "\nID = %d : %.8s %.16s %.4s %.8s" : "\nID = %d : %.8s %.16s %.4s %.10s",
                   drive, Text(gInq + 8), Text(gInq + 16), Text(gInq + 32), Text(gInq + 37));

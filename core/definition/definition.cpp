@@ -1,22 +1,12 @@
 #include "core/definition/definition.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "release/release_record.h"
 
 namespace kelvaro {
 
-char gFwFileA[kDefRows][128];
-char gOemStr[kOemStrRows][16];
-char gVenderA[kDefRows][8];
-char gProductIdA[kDefRows][16];
-char gEnterKeyA[kDefRows][64];
-char gRevisionA[kDefRows][4];
-char gRefCpuA[kDefRows][8];
-int gUpgTypeA[kDefRows];
-std::int32_t gFwSizeA[kDefRows];
-int gModelA[kDefRows];
-int gCautionA[kDefRows];
-std::uint32_t gRelDateA[kDefRows];
+DefinitionRow gDefRow[kDefRows];
 
 int gRefNum;
 std::uint8_t gSelOemStr;
@@ -49,18 +39,7 @@ void ClearSelectedRow() {
 }
 
 void ClearRows() {
-  std::memset(gFwFileA, 0, sizeof gFwFileA);
-  std::memset(gOemStr, 0, sizeof gOemStr);
-  std::memset(gVenderA, 0, sizeof gVenderA);
-  std::memset(gProductIdA, 0, sizeof gProductIdA);
-  std::memset(gEnterKeyA, 0, sizeof gEnterKeyA);
-  std::memset(gRevisionA, 0, sizeof gRevisionA);
-  std::memset(gRefCpuA, 0, sizeof gRefCpuA);
-  std::memset(gUpgTypeA, 0, sizeof gUpgTypeA);
-  std::memset(gFwSizeA, 0, sizeof gFwSizeA);
-  std::memset(gModelA, 0, sizeof gModelA);
-  std::memset(gCautionA, 0, sizeof gCautionA);
-  std::memset(gRelDateA, 0, sizeof gRelDateA);
+  std::memset(gDefRow, 0, sizeof gDefRow);
 }
 
 // Copies a text field up to its first zero byte, at most `src_width` bytes,
@@ -76,10 +55,6 @@ DefinitionFiller gFiller = nullptr;
 
 }  // namespace
 
-void FormatReleaseFileName(char (&name)[128], std::uint16_t version) {
-  std::snprintf(name, sizeof name, "R5508771.%03x", static_cast<unsigned>(version));
-}
-
 void SetDefinitionFiller(DefinitionFiller fill) {
   gFiller = fill;
 }
@@ -87,35 +62,27 @@ void SetDefinitionFiller(DefinitionFiller fill) {
 int SetDefData() {
   ClearSelectedRow();
   ClearRows();
-  gFwVer = 0x119;
+  gFwVer = release::kFirmwareVersion;
   if (gFiller != nullptr) return gFiller();
 
-  FormatReleaseFileName(gFwFileA[0], gFwVer);
-  std::memcpy(gOemStr[0], "GENERAL ", 8);
-  std::memcpy(gVenderA[0], "QUORLEN ", 8);
-  std::memcpy(gProductIdA[0], "DVD-RW  QRX-B10 ", 16);
-  gUpgTypeA[0] = 1;
-  gFwSizeA[0] = 0x200000;
-  gModelA[0] = 0x100B;
-  gCautionA[0] = 0;
-  gRelDateA[0] = 0x20051201;
-
-  gRefNum = 1;
+  std::memcpy(gDefRow, release::kRows, sizeof release::kRows);
+  gRefNum = release::kRowCount;
   return gRefNum;
 }
 
 void SelectDefRow(int row) {
   gSelOemStr = static_cast<std::uint8_t>(row);
-  CopyText(gFwFile, gFwFileA[row]);
-  CopyText(gEnterKey, gEnterKeyA[row]);
-  CopyText(gVender, gVenderA[row]);
-  CopyText(gProductId, gProductIdA[row]);
-  CopyText(gRevision, gRevisionA[row]);
-  CopyText(gRefCpu, gRefCpuA[row]);
-  gUpgType = gUpgTypeA[row];
-  gFwSize = gFwSizeA[row];
-  gModel = gModelA[row];
-  gCaution = gCautionA[row];
+  const DefinitionRow& r = gDefRow[row];
+  CopyText(gFwFile, r.fw_file);
+  CopyText(gEnterKey, r.enter_key);
+  CopyText(gVender, r.vender);
+  CopyText(gProductId, r.product_id);
+  CopyText(gRevision, r.revision);
+  CopyText(gRefCpu, r.ref_cpu);
+  gUpgType = r.upg_type;
+  gFwSize = r.fw_size;
+  gModel = r.model;
+  gCaution = r.caution;
 }
 
 void ResetDefinition() {

@@ -1,6 +1,7 @@
 // The update definition: the built-in description of the firmware release this
-// program installs, one row per kind of drive, and the fields of the row that
-// was selected for the drive now being updated.
+// program installs (made by the build from its release record), one row per
+// kind of drive, and the fields of the row that was selected for the drive
+// now being updated.
 //
 // Text fields are fixed-width byte arrays, not necessarily zero-terminated when
 // every byte is used; they are compared and copied with explicit lengths.
@@ -8,24 +9,14 @@
 
 #include <cstdint>
 
+#include "core/definition/definition_row.h"
+
 namespace kelvaro {
 
-inline constexpr int kDefRows = 8;      // rows of the definition table
-inline constexpr int kOemStrRows = 16;  // OEM mark rows reserved (8 used)
+inline constexpr int kDefRows = 8;  // rows of the definition table
 
-// Row table.
-extern char gFwFileA[kDefRows][128];       // firmware file name
-extern char gOemStr[kOemStrRows][16];      // OEM mark; first 8 bytes used
-extern char gVenderA[kDefRows][8];         // inquiry vendor, bytes 8-15
-extern char gProductIdA[kDefRows][16];     // inquiry product, bytes 16-31
-extern char gEnterKeyA[kDefRows][64];      // expected DVD-ROM model text
-extern char gRevisionA[kDefRows][4];       // firmware revision text d.dd
-extern char gRefCpuA[kDefRows][8];         // expected DVD-ROM CPU-type text
-extern int gUpgTypeA[kDefRows];            // 0 kernel and normal part, 1 normal only
-extern std::int32_t gFwSizeA[kDefRows];    // image size in bytes
-extern int gModelA[kDefRows];              // model code; bits 12-15 the family
-extern int gCautionA[kDefRows];            // ask before a one-way update
-extern std::uint32_t gRelDateA[kDefRows];  // earliest image date, 0xYYYYMMDD
+// The row table: one kind of drive a row.
+extern DefinitionRow gDefRow[kDefRows];
 
 extern int gRefNum;              // rows in use
 extern std::uint8_t gSelOemStr;  // row selected for the current drive
@@ -48,11 +39,8 @@ inline constexpr int kFamilyMask = 0xF000;
 inline constexpr int kFamilyDvdrom = 0x0000;
 inline constexpr int kFamilyDvdrw = 0x1000;
 
-// The release's file name: "R5508771." and the version as three hexadecimal
-// digits (0x119 gives R5508771.119).
-void FormatReleaseFileName(char (&name)[128], std::uint16_t version);
-
-// Clears the definition and fills the built-in row. Returns the row count (1).
+// Clears the definition and fills the built-in rows, the release record's.
+// Returns the row count.
 int SetDefData();
 
 // Makes row `row` the current drive's row: gSelOemStr = row and every row

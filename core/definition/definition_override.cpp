@@ -16,18 +16,18 @@ int FillOverride() {
   int n = 0;
   for (const DefRow& row : *gOverride) {
     if (n == kDefRows) break;
-    PutText(gFwFileA[n], row.file.substr(0, sizeof gFwFileA[n] - 1));
-    PutText(gOemStr[n], row.oem);
-    PutText(gVenderA[n], row.vendor);
-    PutText(gProductIdA[n], row.product);
-    PutText(gEnterKeyA[n], row.enter_key);
-    PutText(gRevisionA[n], row.revision);
-    PutText(gRefCpuA[n], row.ref_cpu);
-    gUpgTypeA[n] = row.upg_type;
-    gFwSizeA[n] = row.fw_size;
-    gModelA[n] = row.model;
-    gCautionA[n] = row.caution;
-    gRelDateA[n] = row.rel_date;
+    PutText(gDefRow[n].fw_file, row.file.substr(0, sizeof gDefRow[n].fw_file - 1));
+    PutText(gDefRow[n].oem_str, row.oem);
+    PutText(gDefRow[n].vender, row.vendor);
+    PutText(gDefRow[n].product_id, row.product);
+    PutText(gDefRow[n].enter_key, row.enter_key);
+    PutText(gDefRow[n].revision, row.revision);
+    PutText(gDefRow[n].ref_cpu, row.ref_cpu);
+    gDefRow[n].upg_type = row.upg_type;
+    gDefRow[n].fw_size = row.fw_size;
+    gDefRow[n].model = row.model;
+    gDefRow[n].caution = row.caution;
+    gDefRow[n].rel_date = row.rel_date;
     ++n;
   }
   gRefNum = n;

@@ -30,17 +30,18 @@ int ChkInq(const std::uint8_t* inq) {
   gCurVer = VersionOf(inq + 32);
 
   for (int i = 0; i < gRefNum; ++i) {
-    const bool candidate = (Same(inq + 8, gVenderA[i], 8) && Same(inq + 16, gProductIdA[i], 16)) ||
-                           Same(inq + 8, kAlwaysTargetA, 24) || Same(inq + 8, kAlwaysTargetB, 24);
+    const bool candidate =
+        (Same(inq + 8, gDefRow[i].vender, 8) && Same(inq + 16, gDefRow[i].product_id, 16)) ||
+        Same(inq + 8, kAlwaysTargetA, 24) || Same(inq + 8, kAlwaysTargetB, 24);
     if (!candidate) continue;
 
-    if ((gModelA[i] & 0xFF00) != kFamilyDvdrw) return i;
+    if ((gDefRow[i].model & 0xFF00) != kFamilyDvdrw) return i;
 
     // A DVD-RW row applies to firmware carrying its OEM mark: the normal
     // part's, or the kernel's while the normal mark is blank (the drive runs
     // its kernel).
-    if (Same(gRwInfo + 32, gOemStr[i], 8)) return i;
-    if (Same(gRwInfo + 32, kBlankMark, 8) && Same(gRwInfo + 24, gOemStr[i], 8)) {
+    if (Same(gRwInfo + 32, gDefRow[i].oem_str, 8)) return i;
+    if (Same(gRwInfo + 32, kBlankMark, 8) && Same(gRwInfo + 24, gDefRow[i].oem_str, 8)) {
       gKernel = 1;
       return i;
     }

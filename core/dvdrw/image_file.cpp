@@ -36,7 +36,7 @@ bool DateAccepted() {
   std::uint32_t date = 0;
   const bool readable = PackedDate(reinterpret_cast<const unsigned char*>(fNrmlDate), &date);
   gFileDate = readable ? date : 0;
-  return readable && gFileDate >= gRelDateA[gSelOemStr];
+  return readable && gFileDate >= gDefRow[gSelOemStr].rel_date;
 }
 
 bool PartLetterFits(int part) {

@@ -239,14 +239,14 @@ void ShowRow(int row) {
   Line line("  Definition  : row ");
   line.Number("%ld", row + 1)
       .Number(" of %ld, file ", gRefNum)
-      .Quoted(gFwFileA[row], sizeof gFwFileA[row])
+      .Quoted(gDefRow[row].fw_file, sizeof gDefRow[row].fw_file)
       .Add(", ")
-      .Quoted(gVenderA[row], 8)
+      .Quoted(gDefRow[row].vender, 8)
       .Add(" ")
-      .Quoted(gProductIdA[row], 16)
-      .Number(", model %04lXh", gModelA[row] & 0xFFFF);
-  if ((gModelA[row] & kFamilyMask) == kFamilyDvdrom) {
-    line.Add(", version ").Quoted(gRevisionA[row], 4);
+      .Quoted(gDefRow[row].product_id, 16)
+      .Number(", model %04lXh", gDefRow[row].model & 0xFFFF);
+  if ((gDefRow[row].model & kFamilyMask) == kFamilyDvdrom) {
+    line.Add(", version ").Quoted(gDefRow[row].revision, 4);
   }
 }
 
@@ -255,7 +255,7 @@ void ShowRow(int row) {
 // the version it would get. No output line is built here: the checks run
 // on what is left of the stack.
 [[gnu::noinline]] int Look(char (&to)[5]) {
-  const int family = gModelA[0] & kFamilyMask;
+  const int family = gDefRow[0].model & kFamilyMask;
   if (RefusedOnWin9x()) {
     return Collect([] {
       ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
@@ -269,7 +269,7 @@ void ShowRow(int row) {
 }
 
 [[gnu::noinline]] void ShowVerdict(int verdict, const unsigned char* from, const char* to) {
-  if ((gModelA[0] & kFamilyMask) == kFamilyDvdrom) {
+  if ((gDefRow[0].model & kFamilyMask) == kFamilyDvdrom) {
     Line("  ROM identity: model ").Quoted(gRomModel, 16).Add(", CPU ").Quoted(gRomCpu, 16);
   }
   switch (verdict) {
@@ -328,15 +328,15 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
     Report(d, "not-applicable", "this release does not apply to it");
     return -1;
   }
-  ShowFamily(gModelA[row]);
+  ShowFamily(gDefRow[row].model);
   ShowRow(row);
   if (d.not_taken != nullptr) {
     Line("  Update      : refused: ").Add(d.not_taken);
     Report(d, "refused", d.not_taken);
     return -1;
   }
-  if (!RefusedOnWin9x() && (gModelA[0] & kFamilyMask) != kFamilyDvdrw &&
-      (gModelA[0] & kFamilyMask) != kFamilyDvdrom) {
+  if (!RefusedOnWin9x() && (gDefRow[0].model & kFamilyMask) != kFamilyDvdrw &&
+      (gDefRow[0].model & kFamilyMask) != kFamilyDvdrom) {
     Line{"  Update      : not updated: this release has no update procedure for its drives"};
     Report(d, "not-applicable", "this release has no update procedure for its drives");
     return -1;

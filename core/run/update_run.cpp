@@ -37,14 +37,14 @@ unsigned RowVersion(const char (&revision)[4]) {
 // family of every drive, and whose revision is the version the DVD-ROM update
 // would install.
 bool RefusedOnWin9x() {
-  if (gIf != 1 || gRefNum < 1 || gModelA[0] != 9) return false;
-  return RowVersion(gRevisionA[0]) < 0x108;
+  if (gIf != 1 || gRefNum < 1 || gDefRow[0].model != 9) return false;
+  return RowVersion(gDefRow[0].revision) < 0x108;
 }
 
 namespace {
 
 int UpdateCurrentDrive() {
-  switch (gModelA[0] & kFamilyMask) {
+  switch (gDefRow[0].model & kFamilyMask) {
     case kFamilyDvdrom:
       return UpdateDvdrom();
     case kFamilyDvdrw:

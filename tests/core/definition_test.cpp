@@ -7,6 +7,8 @@
 #include "core/core_state.h"
 #include "core/definition/definition.h"
 #include "core/definition/definition_override.h"
+#include "release/release_facts.h"
+#include "release/release_record.h"
 
 namespace kelvaro {
 namespace {
@@ -24,30 +26,21 @@ std::string Field(const char (&field)[N]) {
   return std::string(field, N);
 }
 
-TEST(SetDefData, FillsTheBuiltInRowAndNothingElse) {
+// The built-in rows are the release record's, made into the table by the
+// build; nothing else is filled.
+TEST(SetDefData, FillsTheReleaseRecordsRowsAndNothingElse) {
   ResetCoreState();
-  EXPECT_EQ(SetDefData(), 1);
-  EXPECT_EQ(gRefNum, 1);
-  EXPECT_EQ(gFwVer, 0x119);
-  EXPECT_STREQ(gFwFileA[0], "R5508771.119");
-  EXPECT_EQ(Field(gOemStr[0]), std::string("GENERAL ") + std::string(8, '\0'));
-  EXPECT_EQ(Field(gVenderA[0]), "QUORLEN ");
-  EXPECT_EQ(Field(gProductIdA[0]), "DVD-RW  QRX-B10 ");
-  EXPECT_EQ(gUpgTypeA[0], 1);
-  EXPECT_EQ(gFwSizeA[0], 0x200000);
-  EXPECT_EQ(gModelA[0], 0x100B);
-  EXPECT_EQ(gCautionA[0], 0);
-  EXPECT_EQ(gRelDateA[0], 0x20051201u);
-  EXPECT_TRUE(AllZero(gEnterKeyA[0]) && AllZero(gRevisionA[0]) && AllZero(gRefCpuA[0]));
+  EXPECT_EQ(SetDefData(), release::kRowCount);
+  EXPECT_EQ(gRefNum, release::kRowCount);
+  EXPECT_EQ(gFwVer, release::kFirmwareVersion);
+  EXPECT_EQ(std::memcmp(gDefRow, release::kRows, sizeof release::kRows), 0);
+  EXPECT_STREQ(gDefRow[0].fw_file, release::kFile);
+  EXPECT_EQ(Field(gDefRow[0].product_id), release::kProduct);
 
-  for (int row = 1; row < kDefRows; ++row) {
-    EXPECT_TRUE(AllZero(gFwFileA[row]) && AllZero(gVenderA[row]) && AllZero(gProductIdA[row]) &&
-                AllZero(gEnterKeyA[row]) && AllZero(gRevisionA[row]) && AllZero(gRefCpuA[row]))
-        << row;
-    EXPECT_EQ(gUpgTypeA[row] | gFwSizeA[row] | gModelA[row] | gCautionA[row], 0) << row;
-    EXPECT_EQ(gRelDateA[row], 0u) << row;
+  const DefinitionRow empty{};
+  for (int row = release::kRowCount; row < kDefRows; ++row) {
+    EXPECT_EQ(std::memcmp(&gDefRow[row], &empty, sizeof empty), 0) << row;
   }
-  for (int row = 1; row < kOemStrRows; ++row) EXPECT_TRUE(AllZero(gOemStr[row])) << row;
 }
 
 TEST(SetDefData, ClearsWhatAnEarlierSelectionLeft) {
@@ -61,26 +54,19 @@ TEST(SetDefData, ClearsWhatAnEarlierSelectionLeft) {
   EXPECT_EQ(gFwSize, 0);
 }
 
-TEST(FormatReleaseFileName, WritesTheVersionInHexadecimal) {
-  char name[128];
-  FormatReleaseFileName(name, 0x119);
-  EXPECT_STREQ(name, "R5508771.119");
-  FormatReleaseFileName(name, 0x10A);
-  EXPECT_STREQ(name, "R5508771.10a");
-}
-
-TEST(SelectDefRow, BuiltInRowLeavesTheDvdromTextsZero) {
+TEST(SelectDefRow, TakesTheBuiltInRowsFields) {
   ResetCoreState();
   SetDefData();
   SelectDefRow(0);
+  const DefinitionRow& row = release::kRows[0];
   EXPECT_EQ(gSelOemStr, 0);
-  EXPECT_STREQ(gFwFile, "R5508771.119");
-  EXPECT_EQ(Field(gVender), std::string("QUORLEN ") + std::string(8, '\0'));
-  EXPECT_EQ(Field(gProductId), "DVD-RW  QRX-B10 ");
-  EXPECT_TRUE(AllZero(gEnterKey) && AllZero(gRevision) && AllZero(gRefCpu));
-  EXPECT_EQ(gModel, 0x100B);
-  EXPECT_EQ(gFwSize, 0x200000);
-  EXPECT_EQ(gUpgType, 1);
+  EXPECT_STREQ(gFwFile, release::kFile);
+  EXPECT_EQ(std::memcmp(gVender, row.vender, sizeof row.vender), 0);
+  EXPECT_EQ(Field(gProductId), release::kProduct);
+  EXPECT_EQ(gModel, row.model);
+  EXPECT_EQ(gFwSize, row.fw_size);
+  EXPECT_EQ(gUpgType, row.upg_type);
+  EXPECT_EQ(gCaution, row.caution);
 }
 
 TEST(SelectDefRow, CopiesTextsUpToTheirFirstZeroByteAndZeroesTheRest) {
