@@ -12,6 +12,7 @@
 #include "core/dvdrom/rom_signatures.h"
 #include "emu/host/bounded_read.h"
 #include "emu/scenario/file_content.h"
+#include "emu/scenario/release_placeholders.h"
 #include "emu/scenario/scenario_error.h"
 #include "linux/options.h"
 
@@ -745,6 +746,7 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     // A syntax error, or a number too large for any type (1e999).
     throw ScenarioError("", std::string("not valid JSON: ") + e.what());
   }
+  ResolveReleasePlaceholders(json);
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
