@@ -1,5 +1,8 @@
 #include "emu/scenario/release_placeholders.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "emu/scenario/scenario_error.h"
 #include "release/release_facts.h"
 
@@ -21,31 +24,55 @@ std::string Resolved(const std::string& text) {
   return value.empty() ? text : value;
 }
 
-std::string MemberPath(const std::string& path, const std::string& name) {
-  return path.empty() ? name : path + "." + name;
+// An object or array still to be gone through, and where it sits: the walk
+// keeps its own list rather than recursing, as a scenario may nest arrays
+// far deeper than a stack would hold.
+struct Container {
+  nlohmann::json* value;
+  std::size_t parent;  // index in the list; the root's is its own
+  std::string step;    // "name" for a member, "[i]" for an element
+};
+
+std::string PathOf(const std::vector<Container>& list, std::size_t at) {
+  std::vector<const std::string*> steps;
+  for (; at != 0; at = list[at].parent) steps.push_back(&list[at].step);
+  std::string path;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    const std::string& step = **it;
+    path += path.empty() || step[0] == '[' ? step : "." + step;
+  }
+  return path;
 }
 
 }  // namespace
 
-void ResolveReleasePlaceholders(nlohmann::json& json, const std::string& path) {
-  if (json.is_string()) {
-    json = Resolved(json.get<std::string>());
-  } else if (json.is_array()) {
-    for (std::size_t i = 0; i < json.size(); ++i) {
-      ResolveReleasePlaceholders(json[i], path + "[" + std::to_string(i) + "]");
-    }
-  } else if (json.is_object()) {
-    nlohmann::json resolved = nlohmann::json::object();
-    for (auto& [name, value] : json.items()) {
-      const std::string key = Resolved(name);
-      if (resolved.contains(key)) {
-        throw ScenarioError(MemberPath(path, name),
-                            "names \"" + key + "\" as another member of the same object does");
+void ResolveReleasePlaceholders(nlohmann::json& json) {
+  std::vector<Container> list = {{&json, 0, ""}};
+  for (std::size_t at = 0; at < list.size(); ++at) {
+    nlohmann::json& value = *list[at].value;
+    if (value.is_object()) {
+      nlohmann::json resolved = nlohmann::json::object();
+      for (auto& [name, member] : value.items()) {
+        const std::string key = Resolved(name);
+        if (resolved.contains(key)) {
+          const std::string path = PathOf(list, at);
+          throw ScenarioError(path.empty() ? name : path + "." + name,
+                              "names \"" + key + "\" as another member of the same object does");
+        }
+        resolved[key] = std::move(member);
       }
-      ResolveReleasePlaceholders(value, MemberPath(path, name));
-      resolved[key] = std::move(value);
+      value = std::move(resolved);
     }
-    json = std::move(resolved);
+    if (!value.is_object() && !value.is_array()) continue;
+    const bool array = value.is_array();
+    for (auto& [name, member] : value.items()) {
+      if (member.is_string()) {
+        member = Resolved(member.get<std::string>());
+      } else if (member.is_object() || member.is_array()) {
+        // items() names an element by its index.
+        list.push_back({&member, at, array ? "[" + name + "]" : name});
+      }
+    }
   }
 }
 

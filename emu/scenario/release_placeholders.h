@@ -15,10 +15,10 @@ namespace kelvaro::emu {
 // "yyyy/mm/dd"; empty for any other word.
 std::string ReleasePlaceholderValue(const std::string& word);
 
-// Replaces every object key and string value of `json` that is exactly one of
+// Replaces every member name and string value within `json` that is exactly one of
 // the words above by what it stands for (other texts, "@releaseFiles" or a
 // word inside a longer text among them, stay as they are). A key that then
 // equals another key of the same object throws ScenarioError naming it.
-void ResolveReleasePlaceholders(nlohmann::json& json, const std::string& path = "");
+void ResolveReleasePlaceholders(nlohmann::json& json);
 
 }  // namespace kelvaro::emu
