@@ -678,6 +678,7 @@ DefRow ParseDefRow(const Node& n) {
 // Notes each key that an object of the JSON text holds twice. JSON itself
 // allows it and the last value wins, which hides a slip of the author's.
 struct DuplicateKeys {
+  static constexpr std::size_t kMaxNesting = 64;
   struct Level {
     bool array = false;
     std::string path;
@@ -691,6 +692,12 @@ struct DuplicateKeys {
     switch (event) {
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start:
+        // Each level holds its path: text nested without end would take
+        // memory without end. A scenario needs a few levels.
+        if (levels.size() >= kMaxNesting) {
+          throw ScenarioError(ChildPath(), "nested deeper than " + std::to_string(kMaxNesting) +
+                                               " levels of objects and arrays");
+        }
         levels.push_back({event == Json::parse_event_t::array_start, ChildPath(), {}, {}});
         break;
       case Json::parse_event_t::object_end:

@@ -123,6 +123,27 @@ TEST(ScenarioParser, NumbersMayBeHexStrings) {
   EXPECT_EQ((*s.definition)[0].rel_date, 0x20051201u);
 }
 
+// Text nested without end is refused at a bound, quickly and with little
+// memory, rather than exhausting either.
+TEST(ScenarioParser, DeepNestingIsRefused) {
+  const std::string deep =
+      R"({"comment":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  try {
+    ParseScenario(deep, ".");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& e) {
+    EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos)
+        << e.what();
+  }
+  const std::string shallow = R"({"comment":)" + std::string(60, '[') + std::string(60, ']') + "}";
+  try {
+    ParseScenario(shallow, ".");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.field(), "comment") << e.what();  // read whole: a comment is a string
+  }
+}
+
 // A scenario names the release's files, version and dates by words, so that
 // it runs the same against any release the programs were built for.
 TEST(ScenarioParser, ReleaseWordsStandForTheReleasesTexts) {
