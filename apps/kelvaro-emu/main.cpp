@@ -20,6 +20,7 @@
 #include "emu/scenario/drive_visibility.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr int kExitAborted = 3;
 constexpr int kExitNoReport = 4;
 constexpr int kExitReplayDiffers = 5;
 
+// A printf format: %s is the release's version.
 const char kUsage[] =
     "usage: kelvaro-emu [SCENARIO.json | -] [--report REPORT.json] [--console=MODE] [--quiet]\n"
     "                   [--replay TRACE]\n"
@@ -35,7 +37,7 @@ const char kUsage[] =
     "Runs Kelvaro on an emulated PC: an operating system, QUORLEN drives, firmware\n"
     "files in the emulated PC's current directory and a person who answers the\n"
     "message boxes. Without a scenario it runs the built-in demo: the update of a\n"
-    "DVD-RW QRX-B10 from 1.10 to 1.19 on Windows XP.\n"
+    "DVD-RW QRX-B10 from 1.10 to %s on Windows XP.\n"
     "\n"
     "  SCENARIO.json          the emulated PC (see docs/scenario-format.md);\n"
     "                         - reads it from standard input\n"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::printf(kUsage, kelvaro::release::kVersion);
       return 0;
     }
     if (arg == "--version") {

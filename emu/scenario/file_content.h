@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emu/scenario/scenario.h"
+#include "release/release_facts.h"
 
 namespace kelvaro::emu {
 
@@ -14,10 +15,12 @@ namespace kelvaro::emu {
 // taken as 1), one byte per step, the low byte of the new state.
 Bytes PseudoRandomBytes(std::size_t size, std::uint32_t seed);
 
+// Unless a scenario says otherwise, a part is the release's own: its version
+// and date.
 struct DvdrwPartSpec {
   std::string letter = "N";                        // 110h, 1
-  std::string version = "1.19";                    // 090h, 8
-  std::string date = "05/12/01";                   // 130h, 8
+  std::string version = release::kVersion;         // 090h, 8
+  std::string date = release::kDate;               // 130h, 8
   std::string model = "QUORLEN DVD-RW  QRX-B10 ";  // 060h, 24
   std::string hw = "REV 0102";                     // 0B0h, 8
   std::string kernel_oem = "GENERAL ";             // 0D0h, 8

@@ -12,6 +12,7 @@
 #include "core/dvdrom/rom_signatures.h"
 #include "emu/host/bounded_read.h"
 #include "emu/scenario/file_content.h"
+#include "emu/scenario/release_placeholders.h"
 #include "emu/scenario/scenario_error.h"
 #include "linux/options.h"
 
@@ -677,6 +678,7 @@ DefRow ParseDefRow(const Node& n) {
 // Notes each key that an object of the JSON text holds twice. JSON itself
 // allows it and the last value wins, which hides a slip of the author's.
 struct DuplicateKeys {
+  static constexpr std::size_t kMaxNesting = 64;
   struct Level {
     bool array = false;
     std::string path;
@@ -690,6 +692,12 @@ struct DuplicateKeys {
     switch (event) {
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start:
+        // Each level holds its path: text nested without end would take
+        // memory without end. A scenario needs a few levels.
+        if (levels.size() >= kMaxNesting) {
+          throw ScenarioError(ChildPath(), "nested deeper than " + std::to_string(kMaxNesting) +
+                                               " levels of objects and arrays");
+        }
         levels.push_back({event == Json::parse_event_t::array_start, ChildPath(), {}, {}});
         break;
       case Json::parse_event_t::object_end:
@@ -745,6 +753,7 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     // A syntax error, or a number too large for any type (1e999).
     throw ScenarioError("", std::string("not valid JSON: ") + e.what());
   }
+  ResolveReleasePlaceholders(json);
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",

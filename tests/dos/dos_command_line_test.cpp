@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/dos_options.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 
@@ -47,7 +48,7 @@ TEST(DosCommandLine, TakesTheTraceFileAndLeavesTheRest) {
 
 TEST(DosCommandLine, TraceWithoutANameIsSaidOnceAndTheUpdateGoesOn) {
   const std::string drive =
-      R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"ide0"}]})";
+      R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":"ide0"}]})";
   const emu::RunRecord plain = test::RunJson(R"({"os":"dos",)" + drive);
   const emu::RunRecord r = test::RunJson(R"({"os":"dos","args":["/T"],)" + drive);
   const std::string said =
@@ -55,7 +56,7 @@ TEST(DosCommandLine, TraceWithoutANameIsSaidOnceAndTheUpdateGoesOn) {
   EXPECT_EQ(test::Count(r.console, said), 1);
   EXPECT_EQ(r.console.substr(said.size()), plain.console);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "emu/drive_set.h"
 #include "emu/pc/emulated_pc.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ class WatchedPc final : public dos::PcHardware {
 
 TEST(DosMemory, TheProgramHoldsItsOneBufferAndNoHeap) {
   const emu::Scenario scenario = emu::ParseScenario(
-      R"({"os":"dos","files":{"R5508771.119":{"dvdrw_part":{}}},
+      R"({"os":"dos","files":{"@releaseFile":{"dvdrw_part":{}}},
           "drives":[{"at":"ide0"},{"at":"ide3","stay_in_kernel":0}]})",
       ".");
   emu::VirtualClock clock;
@@ -153,7 +154,7 @@ TEST(DosMemory, TheProgramHoldsItsOneBufferAndNoHeap) {
   pc.Finish();
 
   EXPECT_EQ(exit_code, 0) << record.console;
-  EXPECT_EQ(drives.States()[1].revision, "1.19");
+  EXPECT_EQ(drives.States()[1].revision, release::kVersion);
   EXPECT_EQ(gProgramAllocations.load(), 0) << gProgramBytes.load() << " bytes";
   ASSERT_TRUE(record.pc.has_value());
   EXPECT_EQ(record.pc->far_alloc_peak, 0x40000u);  // the peak: the one 256 KB buffer

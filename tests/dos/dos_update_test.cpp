@@ -7,6 +7,7 @@
 
 #include "emu/drives/drive_model.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -26,7 +27,7 @@ using test::With;
 // A DOS PC with the normal part `part` beside the program and `drives`.
 std::string WithPart(const std::vector<Json>& drives, const Json& part = DvdrwPart()) {
   ScenarioBuilder scenario("dos");
-  scenario.File("R5508771.119", part);
+  scenario.File(release::kFile, part);
   for (const Json& drive : drives) scenario.Drive(drive);
   return scenario.Text();
 }
@@ -67,7 +68,7 @@ TEST(DosUpdate, UpdatesTheQrxB10OnThePrimarySlave) {
   // The whole part went through the one 256 KB buffer, a piece at a time.
   ASSERT_TRUE(r.pc.has_value());
   EXPECT_EQ(r.pc->far_alloc_peak, 0x40000u);
-  const emu::Bytes file = emu::ParseScenario(json, ".").files.at("R5508771.119");
+  const emu::Bytes file = emu::ParseScenario(json, ".").files.at(release::kFile);
   EXPECT_EQ(r.drives[0].normal_sha256, emu::Sha256Hex(file.data(), file.size()));
   ExpectTimerRestored(r);
   EXPECT_GT(r.pc->fast_timer_ticks, 0u);
@@ -94,8 +95,8 @@ TEST(DosUpdate, UpdatesTheTargetsOfAllFourPositionsInOrder) {
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_EQ(Count(r.console, "\nSuccess to update the firmware."), 2);
-  EXPECT_EQ(r.drives[1].revision, "1.19");
-  EXPECT_EQ(r.drives[3].revision, "1.19");
+  EXPECT_EQ(r.drives[1].revision, release::kVersion);
+  EXPECT_EQ(r.drives[3].revision, release::kVersion);
   EXPECT_TRUE(r.boxes.empty());
   EXPECT_FALSE(Has(r, "Update operation is completed."));  // no summary in this edition
 }
@@ -146,18 +147,18 @@ TEST(DosUpdate, RefusalsPrintTheEditionsOwnLines) {
     std::string console;
     int exit_code;
   };
-  const Json part = {{"R5508771.119", DvdrwPart()}};
+  const Json part = {{release::kFile, DvdrwPart()}};
   for (const Case& c : {
            Case{{{"hw", "REV 0103"}},
                 part,
-                "\nHardware Revision is not macthed. \nFilename = R5508771.119 [FW = REV 0103 : "
-                "File = REV 0102]",
+                "\nHardware Revision is not macthed. \nFilename = " + std::string(release::kFile) +
+                    " [FW = REV 0103 : File = REV 0102]",
                 0},
            Case{{{"kernel_oem", "OEMCORP"}},
                 part,
                 "\nModel name of kernel is not macthed.\nCurrent FW = OEMCORP  : File = GENERAL ",
                 0},
-           Case{{{"revision", "1.19"}, {"date", "05/12/01"}},
+           Case{{{"revision", release::kVersion}, {"date", release::kDate}},
                 part,
                 "\nFW is already latest version.",
                 0},
@@ -170,16 +171,17 @@ TEST(DosUpdate, RefusalsPrintTheEditionsOwnLines) {
                 "\nError : Unknown Error is occurred. 04 - 40 - 00",
                 0},
            Case{Json::object(),
-                {{"R5508771.119", DvdrwPart({{"date", "05/11/30"}})}},
-                "\nR5508771.119 is too old time stamp.\nFailed to load binary normal file.",
+                {{release::kFile, DvdrwPart({{"date", "05/11/30"}})}},
+                "\n" + std::string(release::kFile) +
+                    " is too old time stamp.\nFailed to load binary normal file.",
                 1},
            Case{Json::object(),
-                {{"R5508771.119", DvdrwPart({{"letter", "X"}})}},
-                "\nR5508771.119 is illegal normal file.",
+                {{release::kFile, DvdrwPart({{"letter", "X"}})}},
+                "\n" + std::string(release::kFile) + " is illegal normal file.",
                 1},
            Case{Json::object(),
-                {{"R5508771.119", DvdrwPart({{"kernel_oem", "OEMCORP"}})}},
-                "\nR5508771.119 is not correct F/W file.",
+                {{release::kFile, DvdrwPart({{"kernel_oem", "OEMCORP"}})}},
+                "\n" + std::string(release::kFile) + " is not correct F/W file.",
                 1},
            Case{Json::object(),
                 {{"OTHER.BIN", {{"size", 4}}}},
@@ -203,15 +205,15 @@ TEST(DosUpdate, KernelPartGoesPieceByPieceFromTheFile) {
   Json kernel = DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_version", "0006"}});
   kernel["read_error_at"] = 70000;
   const emu::RunRecord r = RunJson(ScenarioBuilder("dos")
-                                       .DefinitionRow({{"file", "R5508771.119"},
+                                       .DefinitionRow({{"file", release::kFile},
                                                        {"oem", "GENERAL "},
                                                        {"vendor", "QUORLEN "},
                                                        {"product", "DVD-RW  QRX-B10 "},
                                                        {"upg_type", 0},
                                                        {"model", "0x100B"},
                                                        {"rel_date", "0x20051201"}})
-                                       .File("R5508771.119", DvdrwPart())
-                                       .File("R5508770.119", kernel)
+                                       .File(release::kFile, DvdrwPart())
+                                       .File(release::kKernelFile, kernel)
                                        .Drive({{"at", "ide0"}})
                                        .Text());
   // The third piece cannot be read: two pieces were sent before.

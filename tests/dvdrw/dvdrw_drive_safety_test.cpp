@@ -12,6 +12,7 @@
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
 #include "core/run/run_state.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -29,8 +30,8 @@ using test::Json;
 using test::ScenarioBuilder;
 using test::ToCp932;
 
-constexpr char kNormalFile[] = "R5508771.119";
-constexpr char kKernelFile[] = "R5508770.119";
+constexpr const char* kNormalFile = release::kFile;
+constexpr const char* kKernelFile = release::kKernelFile;
 
 int CountPrefix(const emu::RunRecord& r, const std::string& prefix) {
   int n = 0;
@@ -87,12 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    kNoKernelFile, kDosNoKernelFile},
                     KernelFileCase{"wrong_letter", DvdrwPart({{"letter", "N"}, {"size", 131072}}),
                                    "\r\nSelected file is illegal kernel file." + kNoKernelFile,
-                                   "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile},
+                                   "\n" + std::string(kKernelFile) + " is illegal kernel file." +
+                                       kDosNoKernelFile},
                     KernelFileCase{
                         "wrong_oem_mark",
                         DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_oem", "SPECIAL "}}),
                         "\r\nSelected file is illegal kernel file." + kNoKernelFile,
-                        "\nR5508770.119 is illegal kernel file." + kDosNoKernelFile}));
+                        "\n" + std::string(kKernelFile) + " is illegal kernel file." +
+                            kDosNoKernelFile}));
 
 TEST(DvdrwUpdate, GoodKernelFileIsCheckedThenSentAfterTheSwitch) {
   const Json kernel = DvdrwPart({{"letter", "K"}, {"size", 131072}, {"kernel_version", "0006"}});
@@ -107,7 +110,7 @@ TEST(DvdrwUpdate, GoodKernelFileIsCheckedThenSentAfterTheSwitch) {
     EXPECT_EQ(r.exit_code, 0) << os << ": " << r.console;
     EXPECT_EQ(CountPrefix(r, "3b07fe"), 4) << os;
     EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << os;
-    EXPECT_EQ(r.drives[0].revision, "1.19") << os;
+    EXPECT_EQ(r.drives[0].revision, release::kVersion) << os;
   }
 }
 
@@ -140,14 +143,16 @@ TEST(DvdrwUpdate, DriveThatCameBackWithItsOldFirmwareIsNotReportedUpdated) {
   };
   const Case cases[] = {
       {"winxp", 437,
-       "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
-       "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
+       std::string("\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
+                   "\nThe drive reports revision 1.10, not ") +
+           release::kVersion + ": the firmware was not updated."},
       {"winxp", 932,
-       ToCp932("\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.10で、送ったﾌｧｰﾑｳｪｱの1.19ではありません。"
-               "ﾌｧｰﾑｳｪｱは更新されていません。")},
+       ToCp932(std::string("\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.10で、送ったﾌｧｰﾑｳｪｱの") + release::kVersion +
+               "ではありません。ﾌｧｰﾑｳｪｱは更新されていません。")},
       {"dos", 437,
-       "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
-       "\nThe drive reports revision 1.10, not 1.19: the firmware was not updated."},
+       std::string("\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.10  05/10/20"
+                   "\nThe drive reports revision 1.10, not ") +
+           release::kVersion + ": the firmware was not updated."},
   };
   for (const Case& c : cases) {
     const emu::RunRecord r = ScenarioBuilder(c.os)
@@ -179,7 +184,8 @@ void PrintTo(const SameRevisionCase& c, std::ostream* os) {
 class SameRevisionOlderDate : public testing::TestWithParam<SameRevisionCase> {};
 
 // The release may replace firmware of its own revision and an older date. A
-// drive that took the whole part and booted its old 1.19 of 05/10/20 again
+// drive that took the whole part and booted its old firmware of that revision
+// and 05/10/20 again
 // was not updated: the revision alone cannot tell, its date does.
 TEST_P(SameRevisionOlderDate, DriveThatKeptItsOldDateIsNotReportedUpdated) {
   const SameRevisionCase& c = GetParam();
@@ -189,16 +195,16 @@ TEST_P(SameRevisionOlderDate, DriveThatKeptItsOldDateIsNotReportedUpdated) {
     const emu::RunRecord r = scenario.Answers({6})
                                  .File(kNormalFile, DvdrwPart())
                                  .Drive({{"at", FirstDriveAt(c.os)},
-                                         {"revision", "1.19"},
+                                         {"revision", release::kVersion},
                                          {"date", "05/10/20"},
                                          {"keep_old_firmware", kept}})
                                  .Run();
     EXPECT_EQ(CountPrefix(r, "3b07f0"), 64) << kept;  // the transfer itself was complete
-    EXPECT_EQ(r.drives[0].revision, "1.19") << kept;
+    EXPECT_EQ(r.drives[0].revision, release::kVersion) << kept;
     if (kept == 0) {
       // The same drive that boots the new firmware: updated, and said so.
       EXPECT_EQ(r.exit_code, 0) << r.console;
-      EXPECT_EQ(r.drives[0].date, "05/12/01");
+      EXPECT_EQ(r.drives[0].date, release::kDate);
       EXPECT_FALSE(Has(r, c.says)) << r.console;
       continue;
     }
@@ -211,13 +217,13 @@ TEST_P(SameRevisionOlderDate, DriveThatKeptItsOldDateIsNotReportedUpdated) {
   }
 }
 
-const std::string kKeptOldDate =
-    "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.19  05/10/20"
-    "\nThe drive reports revision 1.19 of 05/10/20, not 1.19 of 05/12/01: the firmware was not "
-    "updated.";
+const std::string kKeptOldDate = std::string("\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  ") +
+                                 release::kVersion + "  05/10/20\nThe drive reports revision " +
+                                 release::kVersion + " of 05/10/20, not " + release::kVersion +
+                                 " of " + release::kDate + ": the firmware was not updated.";
 const std::string kKeptOldDateJapanese =
-    "\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは1.19 (05/10/20)で、送ったﾌｧｰﾑｳｪｱの1.19 (05/12/01)ではありません。"
-    "ﾌｧｰﾑｳｪｱは更新されていません。";
+    std::string("\nﾄﾞﾗｲﾌﾞのﾘﾋﾞｼﾞｮﾝは") + release::kVersion + " (05/10/20)で、送ったﾌｧｰﾑｳｪｱの" +
+    release::kVersion + " (" + release::kDate + ")ではありません。ﾌｧｰﾑｳｪｱは更新されていません。";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryEdition, SameRevisionOlderDate,

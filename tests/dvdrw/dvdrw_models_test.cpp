@@ -8,8 +8,10 @@
 
 #include "emu/drives/drive_model.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "tests/support/release_neighbours.h"
 #include "tests/support/scenario_builder.h"
 
 namespace kelvaro {
@@ -26,7 +28,7 @@ using test::ScenarioBuilder;
 // A definition of one DVD-RW row for `product` with `model` and `upg_type`.
 Json Definition(const std::string& model, int upg_type = 1,
                 const std::string& product = "DVD-RW  QRX-B10 ") {
-  return {{"file", "R5508771.119"},  {"oem", "GENERAL "},    {"vendor", "QUORLEN "},
+  return {{"file", release::kFile},  {"oem", "GENERAL "},    {"vendor", "QUORLEN "},
           {"product", product},      {"upg_type", upg_type}, {"model", model},
           {"rel_date", "0x20051201"}};
 }
@@ -47,7 +49,7 @@ std::string Xp(const Json& files, const Json& drive = Json::object(),
 
 // The normal part with the header fields `fields`.
 Json Normal(const Json& fields = Json::object()) {
-  return {{"R5508771.119", DvdrwPart(fields)}};
+  return {{release::kFile, DvdrwPart(fields)}};
 }
 // The normal part and the kernel part with the header fields `kernel`.
 Json NormalAndKernel(const Json& kernel = {{"letter", "K"},
@@ -55,7 +57,7 @@ Json NormalAndKernel(const Json& kernel = {{"letter", "K"},
                                            {"kernel_version", "0006"},
                                            {"seed", 7}}) {
   Json files = Normal();
-  files["R5508770.119"] = DvdrwPart(kernel);
+  files[release::kKernelFile] = DvdrwPart(kernel);
   return files;
 }
 
@@ -95,7 +97,7 @@ TEST(DvdrwKernelPart, IsSentBeforeTheNormalPartAndReplacesTheKernel) {
                                       "3b07fe01000000800000", "3b07fe01800000800000"}));
   EXPECT_EQ(CdbsWith(r, "3b07f0").size(), 64u);
   const emu::Scenario s = emu::ParseScenario(json, ".");
-  const auto& kernel = s.files.at("R5508770.119");
+  const auto& kernel = s.files.at(release::kKernelFile);
   EXPECT_EQ(r.drives[0].kernel_sha256, emu::Sha256Hex(kernel.data(), 0x20000));
   // The kernel is followed by a 2 s pause before the normal part.
   EXPECT_GE(Find(r, "3b07f0")->at_ms - Find(r, "3b07fe", 4)->at_ms, 2000u);
@@ -214,7 +216,7 @@ TEST(ModeSwitch, JapaneseSystemClosesTheTransferInJapanese) {
   const emu::RunRecord r = RunJson(ScenarioBuilder("winxp")
                                        .Set("codepage", 932)
                                        .Answers({6})
-                                       .File("R5508771.119", DvdrwPart())
+                                       .File(release::kFile, DvdrwPart())
                                        .Drive({{"at", "D:"}})
                                        .Text());
   EXPECT_TRUE(Has(
@@ -255,14 +257,17 @@ TEST(DvdrwChecks, RevisionAndDateDecideWhetherTheDriveIsCurrent) {
     Json drive;
     bool updated;
   };
-  const Case cases[] = {{{{"revision", "1.19"}, {"date", "05/11/30"}}, true},   // newer file date
-                        {{{"revision", "1.20"}, {"date", "05/10/20"}}, true},   // newer date alone
-                        {{{"revision", "1.19"}, {"date", "05/12/01"}}, false},  // same
-                        {{{"revision", "1.20"}, {"date", "05/12/02"}}, false},
-                        {{{"revision", "0.00"}}, true}};  // 0.00 is not pre-production
+  const std::string later = test::VersionAfterRelease();
+  const Case cases[] = {
+      // newer file date
+      {{{"revision", release::kVersion}, {"date", test::ReleaseDateMovedBy(-1)}}, true},
+      {{{"revision", later}, {"date", "05/10/20"}}, true},                   // newer date alone
+      {{{"revision", release::kVersion}, {"date", release::kDate}}, false},  // same
+      {{{"revision", later}, {"date", test::ReleaseDateMovedBy(1)}}, false},
+      {{{"revision", "0.00"}}, true}};  // 0.00 is not pre-production
   for (const Case& c : cases) {
     const emu::RunRecord r = RunJson(Xp(Normal(), c.drive));
-    EXPECT_EQ(r.drives[0].revision == "1.19" && !CdbsWith(r, "3b05").empty(), c.updated)
+    EXPECT_EQ(r.drives[0].revision == release::kVersion && !CdbsWith(r, "3b05").empty(), c.updated)
         << c.drive.dump();
     EXPECT_EQ(Has(r, "FW is already latest."), !c.updated) << c.drive.dump();
   }
@@ -282,7 +287,9 @@ TEST(DvdrwChecks, RunningFirmwareThatNeedsAnotherUpdateFirst) {
 }
 
 TEST(DvdrwPartFile, LetterPDateOnTheLimitAndOtherSeparatorsLoad) {
-  const emu::RunRecord r = RunJson(Xp(Normal({{"letter", "P"}, {"date", "05-12-01"}})));
+  std::string on_the_limit = release::kDate;  // yy/mm/dd written yy-mm-dd
+  on_the_limit[2] = on_the_limit[5] = '-';
+  const emu::RunRecord r = RunJson(Xp(Normal({{"letter", "P"}, {"date", on_the_limit}})));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r, "Success to update the firmware."));
 }

@@ -7,6 +7,7 @@
 
 #include "emu/drives/drive_model.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -24,7 +25,7 @@ using test::ScenarioBuilder;
 
 // The release's normal part, with the header fields `fields`.
 Json Part(const Json& fields = Json::object()) {
-  return {{"R5508771.119", DvdrwPart(fields)}};
+  return {{release::kFile, DvdrwPart(fields)}};
 }
 
 // A scenario on Windows XP with `files` (the release's normal part), one
@@ -90,9 +91,11 @@ TEST(DvdrwUpdate, TheReleaseUpdatesTheQrxB10) {
   // The question with From and To lines, then the switches.
   ASSERT_EQ(r.boxes.size(), 2u);
   EXPECT_EQ(r.boxes[0].flags, 0x24u);
-  EXPECT_EQ(r.boxes[0].text,
-            "\r\nDo you want to update the F/W\r\nFrom : QUORLEN DVD-RW  QRX-B10  1.10  "
-            "(2005/10/20)\r\nTo : QUORLEN DVD-RW  QRX-B10  1.19  (2005/12/01)");
+  EXPECT_EQ(
+      r.boxes[0].text,
+      std::string("\r\nDo you want to update the F/W\r\nFrom : QUORLEN DVD-RW  QRX-B10  1.10  "
+                  "(2005/10/20)\r\nTo : QUORLEN DVD-RW  QRX-B10  ") +
+          release::kVersion + "  (" + release::kLongDate + ")");
   const auto cdbs = CdbsAt(r, "D:");
   bool kernel_switch = false;
   for (const auto& c : r.commands) {
@@ -109,24 +112,25 @@ TEST(DvdrwUpdate, TheReleaseUpdatesTheQrxB10) {
   }
   EXPECT_TRUE(kernel_switch);
   EXPECT_EQ(Count(r.console, "3b05"), 0);
-  EXPECT_TRUE(Has(r,
-                  "\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  1.19  05/12/01"
-                  "\nSuccess to update the firmware.\r\nUpdate operation is completed."));
+  EXPECT_TRUE(Has(r, std::string("\nNew Revision    >> QUORLEN DVD-RW  QRX-B10  ") +
+                         release::kVersion + "  " + release::kDate +
+                         "\nSuccess to update the firmware.\r\nUpdate operation is completed."));
   EXPECT_EQ(r.boxes[1].flags, 0x40u);
   EXPECT_EQ(r.boxes[1].text, "\r\nUpdate operation is completed.");
 
   // The drive holds exactly the file.
   const emu::Scenario s = emu::ParseScenario(json, ".");
-  const auto& file = s.files.at("R5508771.119");
+  const auto& file = s.files.at(release::kFile);
   ASSERT_EQ(r.drives.size(), 1u);
   EXPECT_EQ(r.drives[0].mode, "normal");
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_EQ(r.drives[0].normal_sha256, emu::Sha256Hex(file.data(), file.size()));
   EXPECT_EQ(r.drives[0].normal_size, 0x200000u);
 }
 
 TEST(DvdrwUpdate, DriveAlreadyOnTheReleaseIsLeftAlone) {
-  const emu::RunRecord r = RunJson(Scenario({{"revision", "1.19"}, {"date", "05/12/01"}}));
+  const emu::RunRecord r =
+      RunJson(Scenario({{"revision", release::kVersion}, {"date", release::kDate}}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r, "\r\nFW is already latest."));
   ASSERT_EQ(r.boxes.size(), 1u);
@@ -154,7 +158,7 @@ TEST(DvdrwUpdate, DriveThatStaysInItsKernelIsRetriedOnYes) {
   }
   EXPECT_EQ(pieces, 128);
   EXPECT_EQ(kernel_switches, 1);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
 }
 
 TEST(DvdrwUpdate, RetryDeclinedStopsTheRun) {
@@ -195,7 +199,7 @@ TEST(DvdrwUpdate, IncompleteTransferIsNotReportedAsUpdatedWhateverTheRevision) {
 
 TEST(DvdrwUpdate, TwoDrivesAnsweredNoAreEachAskedTheirOwnQuestion) {
   const emu::RunRecord r = RunJson(ScenarioBuilder("winxp")
-                                       .File("R5508771.119", DvdrwPart())
+                                       .File(release::kFile, DvdrwPart())
                                        .Drive({{"at", "D:"}})
                                        .Drive({{"at", "E:"}})
                                        .Answers({7, 6, 6})
@@ -205,8 +209,8 @@ TEST(DvdrwUpdate, TwoDrivesAnsweredNoAreEachAskedTheirOwnQuestion) {
   EXPECT_EQ(r.boxes[0].text.rfind("\r\n2 target device(s) is found.", 0), 0u);
   EXPECT_EQ(r.boxes[1].text.rfind("\r\nDo you want to update the F/W", 0), 0u);
   EXPECT_EQ(r.boxes[2].text.rfind("\r\nDo you want to update the F/W", 0), 0u);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
-  EXPECT_EQ(r.drives[1].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
+  EXPECT_EQ(r.drives[1].revision, release::kVersion);
   EXPECT_TRUE(Has(r, "\r\nUpdate operation is completed."));
   EXPECT_GE(r.virtual_ms, 2 * 2000u);
 }
@@ -214,9 +218,9 @@ TEST(DvdrwUpdate, TwoDrivesAnsweredNoAreEachAskedTheirOwnQuestion) {
 TEST(DvdrwUpdate, YesToAllUpdatesEveryDriveWithoutAskingAgain) {
   const emu::RunRecord r =
       RunJson(ScenarioBuilder("winxp")
-                  .File("R5508771.119", DvdrwPart())
+                  .File(release::kFile, DvdrwPart())
                   .Drive({{"at", "D:"}})
-                  .Drive({{"at", "E:"}, {"revision", "1.19"}, {"date", "05/12/01"}})
+                  .Drive({{"at", "E:"}, {"revision", release::kVersion}, {"date", release::kDate}})
                   .Answers({6})
                   .Text());
   EXPECT_EQ(r.exit_code, 0);
@@ -251,7 +255,8 @@ TEST_P(DvdrwRefusalTest, ShowsItsMessageAndChangesNothing) {
   EXPECT_FALSE(Has(r, "Success"));
 }
 
-const char kLoadFailed[] = "\r\nFailed to load binary file.\r\n(File Name : R5508771.119)";
+const std::string kLoadFailed =
+    std::string("\r\nFailed to load binary file.\r\n(File Name : ") + release::kFile + ")";
 const char kStopped[] = "\r\nUpdate program is terminated by occuring an error.\r\n";
 
 const Json kNone = Json::object();
@@ -265,11 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"OTHER.BIN", {{"size", 4}}}},
                 std::string(kLoadFailed) + kStopped,
                 1},
-        Refusal{"empty_part", kNone, kNone, {{"R5508771.119", {{"size", 0}}}}, kLoadFailed, 1},
+        Refusal{"empty_part", kNone, kNone, {{release::kFile, {{"size", 0}}}}, kLoadFailed, 1},
         Refusal{"header_cut_short",
                 kNone,
                 kNone,
-                {{"R5508771.119", {{"size", 256}, {"fill", 32}}}},
+                {{release::kFile, {{"size", 256}, {"fill", 32}}}},
                 kLoadFailed,
                 1},
         Refusal{"larger_than_buffer", kNone, kNone, Part({{"size", 8388609}}), kLoadFailed, 1},
@@ -327,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"caution_declined",
                 kNone,
                 {{"answers", {7}},
-                 {"definition", Json::array({{{"file", "R5508771.119"},
+                 {"definition", Json::array({{{"file", release::kFile},
                                               {"oem", "GENERAL "},
                                               {"vendor", "QUORLEN "},
                                               {"product", "DVD-RW  QRX-B10 "},

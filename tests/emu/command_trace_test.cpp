@@ -17,6 +17,7 @@
 #include "emu/report/byte_text.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 
@@ -54,7 +55,7 @@ std::string Scenario(const Edition& e, const std::string& trace, const std::stri
       trace.empty() && std::string(e.os) == "linux" ? R"("args":["--yes"],)" : "";
   const std::string answers = std::string(e.os) == "dos" ? "" : R"("answers":[6],)";
   return std::string(R"({"os":")") + e.os + "\"," + e.more + args + linux_yes + answers +
-         R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" + e.at + "\"" + drive +
+         R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":")" + e.at + "\"" + drive +
          "}]}";
 }
 
@@ -173,7 +174,7 @@ TEST_P(CommandTrace, AReplayStopsAtTheFirstEditedCommand) {
     EXPECT_EQ(state->difference()->index, edit.index);
     EXPECT_EQ(state->difference()->field, edit.field);
     // The drive answered nothing after the difference: no new firmware.
-    EXPECT_NE(r.drives[0].revision, "1.19");
+    EXPECT_NE(r.drives[0].revision, release::kVersion);
   }
 }
 
@@ -186,7 +187,7 @@ TEST_P(CommandTrace, ThatCannotBeWrittenIsSaidOnceAndTheUpdateGoesOn) {
                             "/nonexistent-dir/kelvaro.trace; the run goes on without it."),
             1);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
 }
 
 // A mistyped name never empties a file that is not a trace (under DOS the
@@ -197,14 +198,14 @@ TEST_P(CommandTrace, NeverEmptiesAFileThatIsNotATrace) {
   const bool dos = std::string(e.os) == "dos";
   const fs::path other = TracePath(std::string(e.name) + "-notes.txt");
   { std::ofstream(other, std::ios::binary) << "keep me"; }
-  const std::string target = dos ? "R5508771.119" : other.string();
+  const std::string target = dos ? release::kFile : other.string();
   const emu::RunRecord r = test::RunJson(Scenario(e, target));
   EXPECT_EQ(test::Count(test::Shown(r), std::string(e.newline) +
                                             "The command trace was not written: " + target +
                                             " holds something else; the run goes on without it."),
             1);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   if (dos) {
     EXPECT_FALSE(fs::exists(target));  // nothing made on the host either
     return;
@@ -244,7 +245,7 @@ std::string AspiScenario(const AspiEnd& c, const std::string& trace) {
   const std::string head =
       R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"answers":[6],)" + args;
   if (!c.dvdrom) {
-    return head + R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"ha0:t1")" +
+    return head + R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":"ha0:t1")" +
            c.drive + "}]}";
   }
   const auto image = [](const char* kind, int seed, const char* revision) {

@@ -6,6 +6,7 @@
 
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 
 namespace kelvaro {
 namespace {
@@ -22,7 +23,7 @@ TEST(Examples, Windows98DvdrwUpdate) {
   const emu::RunRecord r = RunExample("win98-dvdrw-update.json");
   EXPECT_EQ(r.exit_code, 0) << r.console;
   ASSERT_EQ(r.drives.size(), 1u);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_EQ(r.drives[0].mode, "normal");
   EXPECT_FALSE(r.answers_exhausted);
   ASSERT_FALSE(r.commands.empty());
@@ -41,8 +42,8 @@ TEST(Examples, DosPcWithTwoDrives) {
   const emu::RunRecord r = RunExample("dos-two-drives.json");
   EXPECT_EQ(r.exit_code, 0) << r.console;
   ASSERT_EQ(r.drives.size(), 2u);
-  EXPECT_EQ(r.drives[0].revision, "1.19");  // updated
-  EXPECT_EQ(r.drives[1].revision, "1.19");  // already current
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);  // updated
+  EXPECT_EQ(r.drives[1].revision, release::kVersion);  // already current
   EXPECT_NE(r.console.find("FW is already latest version."), std::string::npos);
   EXPECT_TRUE(r.boxes.empty());  // the DOS edition asks nothing
   ASSERT_TRUE(r.pc.has_value());

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include "release/release_facts.h"
 
 namespace {
 
@@ -95,12 +96,14 @@ TEST(KelvaroEmu, SummaryOnStandardErrorAfterTheConsole) {
   const std::string scenario = WriteScenario(
       "two.json",
       R"({"comment":"one drive updated, one declined","os":"winxp","answers":[7,6,7],)"
-      R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"D:"},{"at":"E:"}]})");
+      R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":"D:"},{"at":"E:"}]})");
   const Result r = RunEmu("- --report=" + report + " <" + scenario);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("kelvaro-emu:"), std::string::npos);  // stdout is the console alone
   const std::string lines =
-      "kelvaro-emu: D: DVD-RW 1.10 05/10/20 -> 1.19 05/12/01: updated\n"
+      std::string("kelvaro-emu: D: DVD-RW 1.10 05/10/20 -> ") + kelvaro::release::kVersion + " " +
+      kelvaro::release::kDate +
+      ": updated\n"
       "kelvaro-emu: E: DVD-RW 1.10 05/10/20 -> 1.10 05/10/20: not updated: a question was "
       "answered No, and nothing was written to the drive\n"
       "kelvaro-emu: exit status 0 (the program went through all its drives; 0 also when some "
@@ -146,7 +149,7 @@ TEST(KelvaroEmu, WarnsAboutSlipsWithoutChangingTheExitStatus) {
       RunEmu(WriteScenario("seen.json", R"({"drives":[{"at":"D:","kind":"other"}]})"));
   EXPECT_EQ(seen.err.find("warning"), std::string::npos) << seen.err;
   const Result asked = RunEmu(WriteScenario(
-      "asked.json", R"({"os":"linux","answers":[6],"files":{"R5508771.119":{"dvdrw_part":{}}},)"
+      "asked.json", R"({"os":"linux","answers":[6],"files":{"@releaseFile":{"dvdrw_part":{}}},)"
                     R"("drives":[{"at":"/dev/sr0"}]})"));
   EXPECT_EQ(asked.status, 0) << asked.err;
   EXPECT_EQ(asked.err.find("never used"), std::string::npos) << asked.err;
@@ -193,7 +196,7 @@ namespace {
 TEST(KelvaroEmu, ReplaysATraceToTheSameConsoleAndNamesAnEditedCommand) {
   const std::string trace = TempPath("run.trace");
   const std::string drive =
-      R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"/dev/sr0"}]})";
+      R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":"/dev/sr0"}]})";
   const std::string traced = WriteScenario(
       "traced.json", R"({"os":"linux","args":["--yes","--trace",")" + trace + "\"]," + drive);
   const std::string plain =

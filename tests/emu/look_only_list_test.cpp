@@ -9,6 +9,7 @@
 #include "dos/dos_options.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -18,7 +19,7 @@ namespace {
 
 struct Listed {
   const char* place;
-  const char* verdict;  // the start of the drive's Update line, after "Update      : "
+  std::string verdict;  // the start of the drive's Update line, after "Update      : "
   bool updates;         // an update run on the same PC updates it
 };
 
@@ -98,7 +99,8 @@ TEST_P(LookOnlyList, UpdateRunAgreesWithTheListing) {
   }
 }
 
-constexpr char kWould[] = "would update from \"1.10\" to \"1.19\"";
+const std::string kWould =
+    std::string("would update from \"1.10\" to \"") + release::kVersion + "\"";
 constexpr char kCurrent[] = "already current: ";
 constexpr char kNotApplied[] = "not updated: this release does not apply to it";
 
@@ -172,11 +174,11 @@ TEST(LookOnlyListing, DvdromReleaseReadsTheRomOnly) {
 TEST(LookOnlyListing, DriveOfAnotherFamilyIsJudgedByTheRunsProcedure) {
   const emu::RunRecord r = test::RunJson(R"({"os":"winxp","args":["--list"],
     "definition":[
-      {"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ",
+      {"file":"@releaseFile","oem":"GENERAL ","vendor":"QUORLEN ","product":"DVD-RW  QRX-B10 ",
        "upg_type":1,"fw_size":"0x200000","model":"0x100B","rel_date":"0x20051201"},
       {"file":"FIRM.HEX","vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","revision":"1.07",
        "enter_key":"QUORLEN QRR-814 ","ref_cpu":"CPU-A1","model":3,"fw_size":"0x20000"}],
-    "files":{"R5508771.119":{"dvdrw_part":{}}},
+    "files":{"@releaseFile":{"dvdrw_part":{}}},
     "drives":[{"at":"D:","kind":"dvdrom","product":"DVD-ROM QRR-814","revision":"1.06"},
               {"at":"E:","revision":"1.10"}]})");
   EXPECT_NE(r.console.find("  Family      : DVD-ROM"), std::string::npos) << r.console;
@@ -194,7 +196,8 @@ TEST(LookOnlyListing, NoImageFileIsARefusalThatEndsTheRun) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(VerdictOf(r.console, "D:").rfind("refused, and an update run would end here: ", 0), 0u)
       << r.console;
-  EXPECT_NE(r.console.find("(File Name : R5508771.119)"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(std::string("(File Name : ") + release::kFile + ")"), std::string::npos)
+      << r.console;
   EXPECT_TRUE(r.boxes.empty());
 }
 
@@ -388,7 +391,7 @@ TEST_P(UnknownArgument, IsRefusedBeforeAnyDriveIsTouched) {
   const emu::RunRecord r =
       test::RunJson(std::string(R"({"os":")") + c.os + R"(","args":)" + c.args +
                     R"(,"aspi":{"adapters":["ESDI_506"]},"answers":[6,6],)"
-                    R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":")" +
+                    R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":")" +
                     at + R"("}]})");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(test::Has(r, c.line)) << test::Shown(r);

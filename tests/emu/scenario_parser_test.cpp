@@ -7,6 +7,7 @@
 #include "emu/scenario/file_content.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 
 namespace kelvaro::emu {
 namespace {
@@ -122,6 +123,56 @@ TEST(ScenarioParser, NumbersMayBeHexStrings) {
   EXPECT_EQ((*s.definition)[0].rel_date, 0x20051201u);
 }
 
+// Text nested without end is refused at a bound, quickly and with little
+// memory, rather than exhausting either.
+TEST(ScenarioParser, DeepNestingIsRefused) {
+  const std::string deep =
+      R"({"comment":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  try {
+    ParseScenario(deep, ".");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& e) {
+    EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos)
+        << e.what();
+  }
+  const std::string shallow = R"({"comment":)" + std::string(60, '[') + std::string(60, ']') + "}";
+  try {
+    ParseScenario(shallow, ".");
+    FAIL() << "accepted";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.field(), "comment") << e.what();  // read whole: a comment is a string
+  }
+}
+
+// A scenario names the release's files, version and dates by words, so that
+// it runs the same against any release the programs were built for.
+TEST(ScenarioParser, ReleaseWordsStandForTheReleasesTexts) {
+  const Scenario s = ParseScenario(
+      R"({"files":{"@releaseFile":{"text":"@releaseLongDate"},"@releaseKernelFile":{"text":"k"},
+                   "@releaseFiles":{"text":"about @releaseVersion"}},
+          "drives":[{"at":"D:","revision":"@releaseVersion","date":"@releaseDate"}]})",
+      ".");
+  const auto text = [&s](const std::string& name) {
+    const Bytes& b = s.files.at(name);
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_EQ(text(release::kFile), release::kLongDate);
+  EXPECT_EQ(text(release::kKernelFile), "k");
+  EXPECT_EQ(text("@releaseFiles"), "about @releaseVersion");  // not a word: kept
+  EXPECT_EQ(s.drives[0].revision, release::kVersion);
+  EXPECT_EQ(s.drives[0].date, release::kDate);
+
+  // The word and the name it stands for, both given, are one file twice.
+  try {
+    ParseScenario(std::string(R"({"files":{"@releaseFile":{"text":"a"},")") + release::kFile +
+                      R"(":{"text":"b"}}})",
+                  ".");
+    FAIL() << "accepted the release's file twice";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.field(), std::string("files.") + release::kFile) << e.what();
+  }
+}
+
 TEST(FileContent, DvdrwPartCarriesItsHeaderFieldsPadded) {
   const Scenario s = ParseScenario(
       R"({"files":{"P":{"dvdrw_part":{"size":1024,"version":"1.2","letter":"K"}}}})", ".");
@@ -137,7 +188,7 @@ TEST(FileContent, DvdrwPartCarriesItsHeaderFieldsPadded) {
   EXPECT_EQ(text(0xD0, 8), "GENERAL ");
   EXPECT_EQ(text(0xF0, 8), "GENERAL ");
   EXPECT_EQ(text(0x110, 1), "K");
-  EXPECT_EQ(text(0x130, 8), "05/12/01");
+  EXPECT_EQ(text(0x130, 8), release::kDate);  // the release's, unless given
   EXPECT_EQ(text(0x150, 4), "0005");
   // The payload around them is the seed's sequence.
   const Bytes payload = PseudoRandomBytes(1024, 1);

@@ -11,6 +11,7 @@
 #include "linux/enumeration.h"
 #include "linux/linux_edition.h"
 #include "linux/options.h"
+#include "release/release_facts.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 
@@ -21,7 +22,7 @@ using test::Count;
 using test::Has;
 using test::RunJson;
 
-constexpr char kPart[] = R"("R5508771.119":{"dvdrw_part":{}})";
+constexpr char kPart[] = R"("@releaseFile":{"dvdrw_part":{}})";
 
 // The same PC on Windows XP (drive at D:) or on Linux (drive at /dev/sr0),
 // with `drive` fields added to the drive and `extra` top-level fields.
@@ -124,14 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsNtCase{"TimedOutPiece",
                      R"("faults":[{"cdb":"3b07f0","offset":32768,"reply":"timeout"}])", "[6,7]", 1},
         SameAsNtCase{"DiscInserted", R"("disc":"ready")", "[6]", 3},
-        SameAsNtCase{"AlreadyCurrent", R"("revision":"1.19","date":"05/12/01")", "[6]", 0}),
+        SameAsNtCase{"AlreadyCurrent", R"("revision":"@releaseVersion","date":"@releaseDate")",
+                     "[6]", 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LinuxEdition, TheReleaseUpdateEndsOnTheNewFirmware) {
   const emu::RunRecord r = RunJson(Scenario(true, "", R"("answers":[6])"));
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_EQ(r.drives.size(), 1u);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_EQ(r.drives[0].mode, "normal");
   EXPECT_TRUE(Has(r, "\nSuccess to update the firmware."));
   EXPECT_FALSE(r.answers_exhausted);
@@ -149,13 +151,13 @@ class LinuxQuestions : public ::testing::TestWithParam<QuestionCase> {};
 TEST_P(LinuxQuestions, AreAnsweredAtTheTerminalOrByYesNeverSilently) {
   const QuestionCase& c = GetParam();
   const emu::RunRecord r = RunJson(Scenario(true, "", c.extra));
-  EXPECT_TRUE(Has(r,
-                  "\r\nDo you want to update the F/W\r\nFrom : QUORLEN DVD-RW  QRX-B10  1.10  "
-                  "(2005/10/20)\r\nTo : QUORLEN DVD-RW  QRX-B10  1.19  (2005/12/01)\r\n[yes/no] " +
-                      std::string(c.says)))
+  EXPECT_TRUE(Has(r, std::string("\r\nDo you want to update the F/W\r\nFrom : QUORLEN DVD-RW  "
+                                 "QRX-B10  1.10  (2005/10/20)\r\nTo : QUORLEN DVD-RW  QRX-B10  ") +
+                         release::kVersion + "  (" + release::kLongDate + ")\r\n[yes/no] " +
+                         c.says))
       << r.console;
   EXPECT_EQ(GoodWrites(r) > 0, c.updates);
-  EXPECT_EQ(r.drives[0].revision, c.updates ? "1.19" : "1.10");
+  EXPECT_EQ(r.drives[0].revision, c.updates ? release::kVersion : "1.10");
   // Declined: nothing failed, and the drive was left as it was.
   EXPECT_EQ(r.exit_code, c.updates ? 0 : 3);
 }
@@ -237,7 +239,7 @@ TEST(LinuxEdition, EveryNodeFromSr0ToSr15IsProbedAndTheRestUpdated) {
   // other maker's sr7 are not.
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.drives[0].revision, "1.10");
-  EXPECT_EQ(r.drives[1].revision, "1.19");
+  EXPECT_EQ(r.drives[1].revision, release::kVersion);
   EXPECT_EQ(r.drives[2].revision, "1.10");
   for (const auto& cmd : r.commands) {
     if (cmd.at != "/dev/sr15") {

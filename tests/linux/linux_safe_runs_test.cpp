@@ -17,6 +17,7 @@
 
 #include "emu/run_record.h"
 #include "linux/options.h"
+#include "release/release_facts.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
 
@@ -30,7 +31,7 @@ using test::HasError;
 using test::Json;
 using test::ScenarioBuilder;
 
-constexpr char kPart[] = "R5508771.119";
+constexpr const char* kPart = release::kFile;
 // The 33rd of the normal part's 64 pieces: the middle of the transfer.
 constexpr int kMiddlePiece = 0x100000;
 
@@ -76,7 +77,7 @@ TEST_P(HeldSignal, WaitsUntilTheDriveIsDoneThenEndsTheRun) {
           .Run();
   EXPECT_FALSE(r.aborted) << *r.aborted;
   EXPECT_EQ(r.exit_code, 128 + c.number);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_EQ(r.drives[0].mode, "normal");
   EXPECT_EQ(r.drives[1].revision, "1.10");
   EXPECT_EQ(CommandsWith(r, "3b", "/dev/sr1"), 0);
@@ -106,7 +107,7 @@ TEST(LinuxInterruptions, AClosedOutputDoesNotStopTheUpdate) {
           .Run();
   EXPECT_FALSE(r.aborted) << *r.aborted;
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_TRUE(Has(r, "Processing 3"));
   EXPECT_FALSE(Has(r, "Success to update the firmware."));  // written into the closed pipe
 }
@@ -280,16 +281,16 @@ TEST(LinuxWhichDrive, EveryDriveIsNamedByItsNode) {
   const emu::RunRecord r =
       Pc({"/dev/sr0", "/dev/sr3"})
           .Set("args", {"--yes"})
-          .Drive({{"at", "/dev/sr5"}, {"revision", "1.19"}, {"date", "05/12/01"}})
+          .Drive({{"at", "/dev/sr5"}, {"revision", release::kVersion}, {"date", release::kDate}})
           .Run();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Has(r, "\r\nStart updating the device No.1 at /dev/sr0."));
   EXPECT_TRUE(Has(r, "\r\nStart updating the device No.2 at /dev/sr3."));
-  EXPECT_TRUE(Has(r, "\r\n/dev/sr0: updated from 1.10 to 1.19."));
-  EXPECT_TRUE(Has(r, "\r\n/dev/sr3: updated from 1.10 to 1.19."));
-  EXPECT_TRUE(Has(r,
-                  "\r\n/dev/sr5: already runs the release's firmware (1.19); nothing was sent "
-                  "to it."));
+  const std::string version = release::kVersion;
+  EXPECT_TRUE(Has(r, "\r\n/dev/sr0: updated from 1.10 to " + version + "."));
+  EXPECT_TRUE(Has(r, "\r\n/dev/sr3: updated from 1.10 to " + version + "."));
+  EXPECT_TRUE(Has(r, "\r\n/dev/sr5: already runs the release's firmware (" + version +
+                         "); nothing was sent to it."));
 }
 
 struct DeviceCase {
@@ -297,7 +298,7 @@ struct DeviceCase {
   Json args;
   Json nodes;
   const char* only;  // the one drive that gets commands
-  const char* named;
+  std::string named;
 };
 
 class LinuxOneDrive : public ::testing::TestWithParam<DeviceCase> {};
@@ -324,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--yes", "--device=/dev/cdrom"},
                                  {{"/dev/cdrom", "/dev/sr1"}},
                                  "/dev/sr1",
-                                 "\r\n/dev/cdrom: updated from 1.10 to 1.19."},
+                                 std::string("\r\n/dev/cdrom: updated from 1.10 to ") +
+                                     release::kVersion + "."},
                       DeviceCase{"Listing",
                                  {"--list", "--device", "/dev/sr1"},
                                  Json::object(),
@@ -412,9 +414,8 @@ TEST_P(LinuxImageFile, IsRefusedNamingTheFolderAndTheReason) {
   }
   const emu::RunRecord r = pc.Run();
   EXPECT_FALSE(r.aborted) << *r.aborted;
-  EXPECT_TRUE(HasError(r, std::string("\r\nkelvaro: cannot read the firmware file R5508771.119 in "
-                                      "/home/user: ") +
-                              c.why + "."))
+  EXPECT_TRUE(HasError(r, std::string("\r\nkelvaro: cannot read the firmware file ") +
+                              release::kFile + " in /home/user: " + c.why + "."))
       << Err(r);
   EXPECT_EQ(CommandsWith(r, "3b"), 0);
   EXPECT_EQ(r.exit_code, 1);
@@ -456,7 +457,7 @@ TEST(LinuxTrace, APlantedLinkOrFifoIsRefusedAndANewTraceIsPrivate) {
     EXPECT_TRUE(HasError(r, "\r\nThe command trace was not written: " + c.path.string() + " " +
                                 c.why + "; the run goes on without it."))
         << Err(r);
-    EXPECT_EQ(r.drives[0].revision, "1.19");
+    EXPECT_EQ(r.drives[0].revision, release::kVersion);
   }
   std::ifstream in(victim);
   std::stringstream kept;
@@ -486,7 +487,7 @@ TEST(LinuxExitStatus, TellsTheOutcomesApart) {
       {"Updated", [](ScenarioBuilder&) {}, 0},
       {"AlreadyCurrent",
        [](ScenarioBuilder& s) {
-         s.Drive({{"at", "/dev/sr1"}, {"revision", "1.19"}, {"date", "05/12/01"}});
+         s.Drive({{"at", "/dev/sr1"}, {"revision", release::kVersion}, {"date", release::kDate}});
        },
        0},
       {"Declined", [](ScenarioBuilder& s) { s.Set("args", Json::array()).Answers({7}); }, 3},
@@ -605,7 +606,7 @@ TEST(LinuxOutput, JsonGivesTheUpdateAsOneDocument) {
   EXPECT_EQ(d["vendor"], "QUORLEN");
   EXPECT_EQ(d["product"], "DVD-RW  QRX-B10");
   EXPECT_EQ(d["before"], (Json{{"revision", "1.10"}, {"date", "05/10/20"}}));
-  EXPECT_EQ(d["after"], (Json{{"revision", "1.19"}, {"date", "05/12/01"}}));
+  EXPECT_EQ(d["after"], (Json{{"revision", release::kVersion}, {"date", release::kDate}}));
   EXPECT_EQ(d["outcome"], "updated");
   EXPECT_NE(std::find(d["words"].begin(), d["words"].end(), "Success to update the firmware."),
             d["words"].end());
@@ -617,7 +618,7 @@ TEST(LinuxOutput, JsonGivesTheListingAsOneDocument) {
   const emu::RunRecord r =
       Pc({"/dev/sr0"})
           .Set("args", {"--list", "--json"})
-          .Drive({{"at", "/dev/sr1"}, {"revision", "1.19"}, {"date", "05/12/01"}})
+          .Drive({{"at", "/dev/sr1"}, {"revision", release::kVersion}, {"date", release::kDate}})
           .Drive({{"at", "/dev/sr2"}, {"vendor", "OTHERCO "}})
           .Run();
   EXPECT_EQ(r.exit_code, 0);
@@ -625,7 +626,7 @@ TEST(LinuxOutput, JsonGivesTheListingAsOneDocument) {
   EXPECT_EQ(doc["run"], "list");
   ASSERT_EQ(doc["drives"].size(), 3u);
   EXPECT_EQ(doc["drives"][0]["verdict"], "would-update");
-  EXPECT_EQ(doc["drives"][0]["to"], "1.19");
+  EXPECT_EQ(doc["drives"][0]["to"], release::kVersion);
   EXPECT_EQ(doc["drives"][0]["after"], nullptr);
   EXPECT_EQ(doc["drives"][1]["verdict"], "current");
   EXPECT_EQ(doc["drives"][2]["verdict"], "not-applicable");
@@ -649,7 +650,7 @@ TEST_P(LinuxPower, ADriveIsNotChangedOnANearlyEmptyBattery) {
   pc.Set("battery", c.battery);
   pc.Set("args", c.ignore_power ? Json{"--yes", "--ignore-power"} : Json{"--yes"});
   const emu::RunRecord r = pc.Run();
-  EXPECT_EQ(r.drives[0].revision, c.updates ? "1.19" : "1.10");
+  EXPECT_EQ(r.drives[0].revision, c.updates ? release::kVersion : "1.10");
   EXPECT_EQ(HasError(r,
                      "\r\n/dev/sr0 is not updated: the computer runs on its battery at 20 %. "
                      "Connect the charger and run the update again (--ignore-power updates on "

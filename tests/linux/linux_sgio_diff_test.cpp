@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "release/release_facts.h"
 #include "tests/linux/runner/linux_runner.h"
 
 namespace kelvaro::linux_run {
@@ -245,14 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 // The release's update of a QRX-B10 reaches the drive whole through the real
-// program's SG_IO: the drive ends on 1.19 after the same commands as
+// program's SG_IO: the drive ends on the release's version after the same commands as
 // kelvaro-emu's run of the NT scenario sends on Windows XP.
 TEST(LinuxSgio, UpdatesQrxB10WithTheCommandsOfTheNtRun) {
   const Json nt = EmuReport(fs::path(KELVARO_NT_SCENARIOS) / "nt-dvdrw-update-winxp.json");
   const LinuxRun real = RunLinuxProgram(
       Tools(), LinuxScenarioOf("nt-dvdrw-update-winxp.json").string(), WorkDir().string());
   ASSERT_EQ(real.report["exit_code"], 0) << real.console;
-  ASSERT_EQ(real.report["drives"][0]["revision"], "1.19");
+  ASSERT_EQ(real.report["drives"][0]["revision"], release::kVersion);
   ASSERT_EQ(real.report["drives"][0]["mode"], "normal");
   const Json& a = nt["commands"];
   const Json& b = real.report["commands"];
@@ -279,7 +280,7 @@ TEST(LinuxSgio, RealSignalsInTheMiddleOfThePiecesLeaveTheDriveUpdated) {
     const fs::path scenario = fs::path(KELVARO_LINUX_SCENARIOS) / c.scenario;
     const LinuxRun real = RunLinuxProgram(Tools(), scenario.string(), WorkDir().string());
     EXPECT_EQ(real.report["exit_code"], c.exit_code) << c.scenario << "\n" << real.errors;
-    EXPECT_EQ(real.report["drives"][0]["revision"], "1.19") << c.scenario;
+    EXPECT_EQ(real.report["drives"][0]["revision"], release::kVersion) << c.scenario;
     EXPECT_EQ(real.report["drives"][0]["mode"], "normal") << c.scenario;
     for (const Json& command : real.report["commands"]) {
       if (command["cdb"].get<std::string>().rfind("3b", 0) != 0) continue;

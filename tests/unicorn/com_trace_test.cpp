@@ -14,6 +14,7 @@
 #include "emu/report/byte_text.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/unicorn/com_run.h"
 
 namespace kelvaro::unicorn {
@@ -25,7 +26,7 @@ const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH};
 
 std::string Scenario(const std::string& args) {
   return R"({"os":"dos",)" + args +
-         R"("files":{"R5508771.119":{"dvdrw_part":{}}},"drives":[{"at":"ide0"}]})";
+         R"("files":{"@releaseFile":{"dvdrw_part":{}}},"drives":[{"at":"ide0"}]})";
 }
 
 std::string ReadAll(const fs::path& path) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/unicorn/com_run.h"
 
 namespace kelvaro::unicorn {
@@ -61,7 +62,7 @@ TEST(DosInterrupts, CtrlBreakDuringTheUpdateIsIgnored) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.console.find("^C\n"), std::string::npos);
   EXPECT_NE(r.console.find("\nSuccess to update the firmware."), std::string::npos);
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_TRUE(r.pc->int8_restored);
   EXPECT_EQ(r.pc->timer_divisor, 0u);
 }

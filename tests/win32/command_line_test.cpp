@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/version.h"
+#include "release/release_facts.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
 
@@ -25,7 +26,7 @@ constexpr char kUsage[] =
 // maker's; answered Yes to every question.
 emu::RunRecord RunOnXp(const std::vector<std::string>& args) {
   return ScenarioBuilder("winxp")
-      .File("R5508771.119", test::DvdrwPart())
+      .File(release::kFile, test::DvdrwPart())
       .Drive({{"at", "D:"}})
       .Drive({{"at", "E:"}, {"kind", "other"}, {"vendor", "OTHERCO "}})
       .Drive({{"at", "F:"}})
@@ -38,7 +39,7 @@ emu::RunRecord RunOnXp(const std::vector<std::string>& args) {
 emu::RunRecord RunOn98(const std::vector<std::string>& args) {
   return ScenarioBuilder("win98")
       .Set("aspi", {{"adapters", {"ESDI_506"}}})
-      .File("R5508771.119", test::DvdrwPart())
+      .File(release::kFile, test::DvdrwPart())
       .Drive({{"at", "ha0:t0"}})
       .Drive({{"at", "ha0:t1"}})
       .Answers({6, 6})
@@ -124,7 +125,7 @@ TEST(Win32CommandLine, DriveLimitsTheUpdateToThatDrive) {
     EXPECT_EQ(r.exit_code, 0) << args.back() << "\n" << r.console;
     EXPECT_EQ(PlacesSent(r), std::vector<std::string>{"F:"}) << args.back();
     EXPECT_EQ(r.drives[0].revision, "1.10");
-    EXPECT_EQ(r.drives[2].revision, "1.19");
+    EXPECT_EQ(r.drives[2].revision, release::kVersion);
     // One drive: no question for all drives; the console's own texts as
     // without --drive.
     EXPECT_TRUE(Has(r, "\r\nStart updating the device No.1.\nCurrent Revision>> ")) << r.console;
@@ -137,7 +138,7 @@ TEST(Win32CommandLine, DriveNamesAnAspiTargetOnWindows98) {
   EXPECT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(PlacesSent(r), std::vector<std::string>{"ha0:t1"});
   EXPECT_EQ(r.drives[0].revision, "1.10");
-  EXPECT_EQ(r.drives[1].revision, "1.19");
+  EXPECT_EQ(r.drives[1].revision, release::kVersion);
 }
 
 TEST(Win32CommandLine, DriveLimitsTheListing) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emu/run_record.h"
+#include "release/release_facts.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
 #include "win32/win32_api.h"
@@ -22,7 +23,7 @@ using test::Has;
 using test::Json;
 using test::ScenarioBuilder;
 
-constexpr char kNormalFile[] = "R5508771.119";
+constexpr const char* kNormalFile = release::kFile;
 // How the emulated Windows reports the exit code of a program it ended.
 constexpr int kEndedByWindows = static_cast<int>(win32::kStatusControlCExit);
 
@@ -91,7 +92,7 @@ TEST_P(HeldConsoleEvent, FinishesTheDriveThenEndsTheRun) {
   EXPECT_LT(said, r.console.find("Data transfer complete"));
   // The first drive ends on the new firmware.
   EXPECT_EQ(r.drives[0].mode, "normal");
-  EXPECT_EQ(r.drives[0].revision, "1.19");
+  EXPECT_EQ(r.drives[0].revision, release::kVersion);
   EXPECT_TRUE(Has(r, "Success to update the firmware.\r\nStopped by " + std::string(c.words) +
                          " after the drive at " + first + "; no further drive is started."))
       << r.console;
@@ -174,7 +175,7 @@ TEST_P(ConsoleEventOutsideTheWindow, EndsTheProgramAtOnce) {
   EXPECT_FALSE(Has(r, "goes on"));
   std::string updated;
   for (const emu::DriveRecord& d : r.drives) {
-    if (d.revision == "1.19") updated += d.at;
+    if (d.revision == release::kVersion) updated += d.at;
   }
   EXPECT_EQ(updated, c.updated);
   for (const emu::DriveRecord& d : r.drives) EXPECT_EQ(d.mode, "normal") << d.at;
@@ -205,7 +206,7 @@ TEST_P(KeepsTheComputerAwake, ForEachDriveItChanges) {
   const AwakeCase& c = GetParam();
   const emu::RunRecord r = TwoDrives(c.os).Run();
   EXPECT_EQ(r.exit_code, 0) << r.console;
-  for (const emu::DriveRecord& d : r.drives) EXPECT_EQ(d.revision, "1.19") << d.at;
+  for (const emu::DriveRecord& d : r.drives) EXPECT_EQ(d.revision, release::kVersion) << d.at;
   if (!c.has_execution_state) {
     EXPECT_TRUE(r.execution_states.empty());
     return;

@@ -12,6 +12,7 @@
 #include "core/run/run_state.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "release/release_facts.h"
 #include "tests/support/null_win32_api.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -64,7 +65,7 @@ TEST_P(BatteryBeforeTheChange, RefusesEachDriveBelowThirtyPercentOnTheBattery) {
       aspi ? std::vector<std::string>{"ha0:t0", "ha0:t1"} : std::vector<std::string>{"D:", "F:"};
   ScenarioBuilder scenario(c.os);
   if (aspi) scenario.Set("aspi", {{"adapters", {"ESDI_506"}}});
-  const emu::RunRecord r = scenario.File("R5508771.119", test::DvdrwPart())
+  const emu::RunRecord r = scenario.File(release::kFile, test::DvdrwPart())
                                .Drive({{"at", places[0]}})
                                .Drive({{"at", places[1]}})
                                .Answers({6})
@@ -74,7 +75,7 @@ TEST_P(BatteryBeforeTheChange, RefusesEachDriveBelowThirtyPercentOnTheBattery) {
   EXPECT_EQ(r.exit_code, 0) << r.console;
   if (!c.refused) {
     EXPECT_FALSE(Has(r, "is not updated: the computer runs on its battery")) << r.console;
-    for (const emu::DriveRecord& d : r.drives) EXPECT_EQ(d.revision, "1.19") << d.at;
+    for (const emu::DriveRecord& d : r.drives) EXPECT_EQ(d.revision, release::kVersion) << d.at;
     return;
   }
   // Each drive in turn: its line and its warning box, and nothing written.
