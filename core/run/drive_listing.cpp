@@ -15,6 +15,7 @@
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/look_only.h"
+#include "core/run/release_file_check.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 
@@ -65,6 +66,10 @@ class CollectingLayer final : public AccessLayer {
   int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
                    unsigned char* buffer, std::uint32_t* file_length) override {
     return edition_->ReadFilePart(name, offset, length, buffer, file_length);
+  }
+  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size, Sha256& digest,
+                 std::uint32_t* size) override {
+    return edition_->DigestFile(name, piece, piece_size, digest, size);
   }
   int OpenTextFile(const char* name) override { return edition_->OpenTextFile(name); }
   int ReadTextLine(char* line, int capacity) override {
@@ -171,17 +176,19 @@ void ReasonLines(const char* head, const char* reason) {
   while (*reason != '\0') {
     const char* end = reason;
     while (*end != '\0' && *end != '\n') ++end;
-    char piece[128];
-    std::size_t n = 0;
-    for (const char* c = reason; c < end && n < sizeof piece - 1; ++c) {
-      if (*c != '\r') piece[n++] = *c;
-    }
-    while (n > 0 && piece[n - 1] == ' ') --n;
-    piece[n] = '\0';
-    if (n > 0) {
+    // Whole, however long (a file's two digests), without its CRs and
+    // trailing blanks.
+    const char* last = end;
+    while (last > reason && (last[-1] == ' ' || last[-1] == '\r')) --last;
+    if (last > reason) {
       PrintText(gHooks->NewLine());
       PrintText(said ? kReasonIndent : head);
-      PrintText(piece);
+      for (const char* run = reason; run < last;) {
+        const char* stop = run;
+        while (stop < last && *stop != '\r') ++stop;
+        gAccess->WriteConsole(run, static_cast<std::size_t>(stop - run));
+        run = stop < last ? stop + 1 : stop;
+      }
       said = true;
     }
     reason = *end == '\0' ? end : end + 1;
@@ -388,6 +395,7 @@ int RunListing() {
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
   Line{""};
+  if (const char* unchecked = UncheckedFilesLine(); unchecked != nullptr) Line{unchecked};
   Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");
   if (gUnlisted > 0) {
     Line("").Number("%ld", gUnlisted).Add(" more drive(s) answered but are not listed.");
