@@ -54,11 +54,10 @@ class AccessLayer {
                            unsigned char* buffer, std::uint32_t* file_length) = 0;
 
   // Reads the whole file `name` of the current directory, a piece of at
-  // most `piece_size` bytes at a time through `piece`, into `digest`; `size`
-  // receives how many bytes it held. 0, or kFileUnreadable when it cannot be
-  // opened or read to its end.
+  // most `piece_size` bytes at a time through `piece`, into `digest`. 0, or
+  // kFileUnreadable when it cannot be opened or read to its end.
   virtual int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
-                         Sha256& digest, std::uint32_t* size) = 0;
+                         Sha256& digest) = 0;
 
   // A text file of the current directory, read line by line as the C
   // run-time's text mode does (a CR LF line end arrives as LF). Open gives

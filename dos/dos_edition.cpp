@@ -101,19 +101,15 @@ int DosEdition::ReadFilePart(const char* name, std::uint32_t offset, std::uint32
 }
 
 int DosEdition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
-                           Sha256& digest, std::uint32_t* size) {
+                           Sha256& digest) {
   const int file = pc_.FileOpen(name, false);
   if (file < 0) return kFileUnreadable;
-  std::uint32_t done = 0;
   long n = 0;
   while ((n = pc_.FileRead(file, piece, static_cast<long>(piece_size))) > 0) {
     digest.Add(piece, static_cast<std::size_t>(n));
-    done += static_cast<std::uint32_t>(n);
   }
   pc_.FileClose(file);
-  if (n < 0) return kFileUnreadable;
-  *size = done;
-  return 0;
+  return n < 0 ? kFileUnreadable : 0;
 }
 
 int DosEdition::OpenTextFile(const char* name) {

@@ -202,7 +202,7 @@ int LinuxEdition::ReadFilePart(const char*, std::uint32_t, std::uint32_t, unsign
 }
 
 int LinuxEdition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
-                             Sha256& digest, std::uint32_t* size) {
+                             Sha256& digest) {
   const int fd = api_.Open(name, kOpenReadOnly | kOpenNonBlock);
   if (fd < 0) return kFileUnreadable;
   std::uint64_t done = 0;
@@ -212,11 +212,8 @@ int LinuxEdition::DigestFile(const char* name, unsigned char* piece, std::uint32
     done += static_cast<std::uint64_t>(n);
   }
   api_.Close(fd);
-  // A file past 4 GiB is no image: its length is given as the most a
-  // length can say, which no release's file has.
-  if (n < 0) return kFileUnreadable;
-  *size = done > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(done);
-  return 0;
+  // The digest counts 4 GiB at most; a longer file is no image.
+  return n < 0 || done > 0xFFFFFFFFu ? kFileUnreadable : 0;
 }
 
 int LinuxEdition::OpenTextFile(const char* name) {

@@ -74,22 +74,20 @@ int Win32Edition::ReadFilePart(const char*, std::uint32_t, std::uint32_t, unsign
 }
 
 int Win32Edition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
-                             Sha256& digest, std::uint32_t* size) {
+                             Sha256& digest) {
   Handle file = api_.CreateFileA(name, kGenericRead, kFileShareRead, kOpenExisting, 0);
   if (file == InvalidHandleValue()) return kFileUnreadable;
-  std::uint32_t done = 0;
-  bool ok = true;
-  for (;;) {
-    Dword read = 0;
+  // The file's size first: one of 4 GiB or more is no image, and the digest
+  // counts no further.
+  const Dword length = api_.GetFileSize(file, nullptr);
+  bool ok = length != kInvalidFileSize;
+  for (Dword read = 1; ok && read > 0;) {
+    read = 0;
     ok = api_.ReadFile(file, piece, piece_size, &read);
-    if (!ok || read == 0) break;
-    digest.Add(piece, read);
-    done += read;
+    if (ok) digest.Add(piece, read);
   }
   api_.CloseHandle(file);
-  if (!ok) return kFileUnreadable;
-  *size = done;
-  return 0;
+  return ok ? 0 : kFileUnreadable;
 }
 
 int Win32Edition::OpenTextFile(const char* name) {

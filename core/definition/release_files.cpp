@@ -18,9 +18,10 @@ bool ChecksReleaseFiles() {
 
 const ReleaseFile* FindReleaseFile(const char* name) {
   // Release files have 8.3 names: a longer name is none of them.
-  if (std::strlen(name) >= sizeof gFiles[0].name) return nullptr;
+  const std::size_t length = std::strlen(name);
+  if (length >= sizeof gFiles[0].name) return nullptr;
   for (int i = 0; i < gCount; ++i) {
-    if (std::strcmp(gFiles[i].name, name) == 0) return &gFiles[i];
+    if (std::memcmp(gFiles[i].name, name, length + 1) == 0) return &gFiles[i];
   }
   return nullptr;
 }

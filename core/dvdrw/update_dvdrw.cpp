@@ -133,8 +133,10 @@ bool SendNormalPart() {
 int CheckSentParts() {
   if (CheckReleaseFile(gFwFile) != 0) return kResultSkip;
   if (gUpgType != 0) return 0;
-  char kernel[sizeof gFwFile];
-  std::memcpy(kernel, gFwFile, sizeof kernel);
+  // An 8.3 name: a longer one is no release file, and is refused as such.
+  char kernel[14];
+  std::memcpy(kernel, gFwFile, sizeof kernel - 1);
+  kernel[sizeof kernel - 1] = '\0';
   kernel[7] = '0';
   return CheckReleaseFile(kernel) != 0 ? kResultSkip : 0;
 }

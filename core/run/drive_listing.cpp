@@ -67,9 +67,9 @@ class CollectingLayer final : public AccessLayer {
                    unsigned char* buffer, std::uint32_t* file_length) override {
     return edition_->ReadFilePart(name, offset, length, buffer, file_length);
   }
-  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size, Sha256& digest,
-                 std::uint32_t* size) override {
-    return edition_->DigestFile(name, piece, piece_size, digest, size);
+  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                 Sha256& digest) override {
+    return edition_->DigestFile(name, piece, piece_size, digest);
   }
   int OpenTextFile(const char* name) override { return edition_->OpenTextFile(name); }
   int ReadTextLine(char* line, int capacity) override {
@@ -183,11 +183,8 @@ void ReasonLines(const char* head, const char* reason) {
     if (last > reason) {
       PrintText(gHooks->NewLine());
       PrintText(said ? kReasonIndent : head);
-      for (const char* run = reason; run < last;) {
-        const char* stop = run;
-        while (stop < last && *stop != '\r') ++stop;
-        gAccess->WriteConsole(run, static_cast<std::size_t>(stop - run));
-        run = stop < last ? stop + 1 : stop;
+      for (const char* c = reason; c < last; ++c) {
+        if (*c != '\r') gAccess->WriteConsole(c, 1);
       }
       said = true;
     }

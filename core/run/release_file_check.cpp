@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/access_layer.h"
 #include "core/buffers.h"
@@ -16,53 +17,68 @@ namespace {
 
 // Where the file is read through: past the image's first piece (a DVD-RW
 // part's head) and a DVD-ROM image, where the image lives in the work
-// buffer; the read-back of a DVD-ROM goes there too.
+// buffer; the read-back of a DVD-ROM goes there too. The digest's state lies
+// behind the piece: the DOS program's stack is small.
 constexpr unsigned long kPieceAt = 0x20000;
 constexpr unsigned long kPieceSize = 0x8000;
-
-// Kept out of the frame: the DOS program's stack is small.
-char gExpected[kSha256HexSize];
-char gFound[kSha256HexSize];
-char gLine[96 + 2 * kSha256HexSize];
 
 // Reads file `name` whole into `digest`; false when it could not be.
 bool Digest(const char* name, std::uint8_t (&digest)[kSha256Size], std::uint32_t* size) {
   const unsigned long at = gHooks->ImageInWorkBuffer() ? kPieceAt : 0;
-  if (pBuff == nullptr || gBuffSize < at + kPieceSize) return false;
-  Sha256 sha;
-  if (gAccess->DigestFile(name, pBuff + at, kPieceSize, sha, size) != 0) return false;
-  sha.Finish(digest);
+  if (pBuff == nullptr || gBuffSize < at + kPieceSize + sizeof(Sha256)) return false;
+  Sha256* sha = new (pBuff + at + kPieceSize) Sha256;
+  if (gAccess->DigestFile(name, pBuff + at, kPieceSize, *sha) != 0) return false;
+  *size = sha->Length();
+  sha->Finish(digest);
   return true;
+}
+
+void SayNumber(std::uint32_t value) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(value));
+  PrintError(digits);
+}
+
+void SayDigest(const std::uint8_t (&digest)[kSha256Size]) {
+  char hex[kSha256HexSize];
+  Sha256ToHex(digest, hex);
+  PrintError(hex);
 }
 
 }  // namespace
 
+// The line is said in pieces: the DOS program has no room to keep it whole.
 int CheckReleaseFile(const char* name) {
   if (!ChecksReleaseFiles()) return 0;
   const ReleaseFile* file = FindReleaseFile(name);
   std::uint8_t digest[kSha256Size];
   std::uint32_t size = 0;
-  if (file == nullptr) {
-    std::snprintf(gLine, sizeof gLine, "\n%s is not one of the release's files.", name);
-  } else if (!Digest(name, digest, &size)) {
-    std::snprintf(gLine, sizeof gLine,
-                  "\n%s could not be read to check it against the release's file.", name);
-  } else if (size != file->size) {
-    std::snprintf(gLine, sizeof gLine,
-                  "\n%s is not the release's file: expected %lu bytes, found %lu.", name,
-                  static_cast<unsigned long>(file->size), static_cast<unsigned long>(size));
-  } else if (std::memcmp(digest, file->sha256, sizeof digest) != 0) {
-    Sha256ToHex(file->sha256, gExpected);
-    Sha256ToHex(digest, gFound);
-    std::snprintf(gLine, sizeof gLine,
-                  "\n%s is not the release's file: expected SHA-256 %s, found %s.", name, gExpected,
-                  gFound);
-  } else {
+  const bool read = file != nullptr && Digest(name, digest, &size);
+  if (read && size == file->size && std::memcmp(digest, file->sha256, sizeof digest) == 0) {
     return 0;
   }
   // In a listing the line is the verdict's reason.
   MarkLookReason();
-  PrintError(gLine);
+  PrintError("\n");
+  PrintError(name);
+  if (!read) {
+    // Not among the release's files (a name too long for one), or not
+    // readable to its end.
+    PrintError(" could not be checked against the release's files.");
+  } else {
+    PrintError(" is not the release's file: expected ");
+    if (size != file->size) {
+      SayNumber(file->size);
+      PrintError(" bytes, found ");
+      SayNumber(size);
+    } else {
+      PrintError("SHA-256 ");
+      SayDigest(file->sha256);
+      PrintError(", found ");
+      SayDigest(digest);
+    }
+    PrintError(".");
+  }
   return -1;
 }
 

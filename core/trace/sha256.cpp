@@ -24,27 +24,29 @@ constexpr std::uint32_t RotateRight(std::uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
 }
 
+// The message schedule is kept as a window of its last 16 words rather than
+// all 64: the DOS program's stack is small.
 void CompressBlock(std::uint32_t (&h)[8], const std::uint8_t* block) {
-  std::array<std::uint32_t, 64> w{};
+  std::uint32_t w[16];
   for (std::size_t i = 0; i < 16; ++i) {
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
            static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
            static_cast<std::uint32_t>(block[4 * i + 2]) << 8 |
            static_cast<std::uint32_t>(block[4 * i + 3]);
   }
-  for (std::size_t i = 16; i < 64; ++i) {
-    const std::uint32_t s0 =
-        RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const std::uint32_t s1 =
-        RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
   std::uint32_t v[8];
   for (std::size_t i = 0; i < 8; ++i) v[i] = h[i];
   for (std::size_t i = 0; i < 64; ++i) {
+    if (i >= 16) {
+      const std::uint32_t w15 = w[(i - 15) & 15];
+      const std::uint32_t w2 = w[(i - 2) & 15];
+      const std::uint32_t s0 = RotateRight(w15, 7) ^ RotateRight(w15, 18) ^ (w15 >> 3);
+      const std::uint32_t s1 = RotateRight(w2, 17) ^ RotateRight(w2, 19) ^ (w2 >> 10);
+      w[i & 15] += s0 + w[(i - 7) & 15] + s1;
+    }
     const std::uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
     const std::uint32_t choose = (v[4] & v[5]) ^ (~v[4] & v[6]);
-    const std::uint32_t t1 = v[7] + s1 + choose + kRoundConstants[i] + w[i];
+    const std::uint32_t t1 = v[7] + s1 + choose + kRoundConstants[i] + w[i & 15];
     const std::uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
     const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
     const std::uint32_t t2 = s0 + majority;
@@ -59,36 +61,34 @@ void CompressBlock(std::uint32_t (&h)[8], const std::uint8_t* block) {
 
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
-      block_{} {}
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256::Add(const std::uint8_t* bytes, std::size_t size) {
-  length_ += size;
-  if (in_block_ > 0) {
-    while (size > 0 && in_block_ < sizeof block_) {
-      block_[in_block_++] = *bytes++;
-      --size;
+  length_ += static_cast<std::uint32_t>(size);
+  for (; size > 0; --size) {
+    block_[in_block_++] = *bytes++;
+    if (in_block_ == sizeof block_) {
+      CompressBlock(state_, block_);
+      in_block_ = 0;
     }
-    if (in_block_ < sizeof block_) return;
-    CompressBlock(state_, block_);
-    in_block_ = 0;
   }
-  for (; size >= sizeof block_; size -= sizeof block_, bytes += sizeof block_) {
-    CompressBlock(state_, bytes);
-  }
-  for (; size > 0; --size) block_[in_block_++] = *bytes++;
 }
 
 void Sha256::Finish(std::uint8_t (&digest)[kSha256Size]) {
   // The 80h marker, zeros, and the message length in bits: one or two blocks
   // depending on how much of the last block the tail fills.
-  const std::uint64_t bits = length_ * 8;
+  // The length in bits as two 32-bit halves: no 64-bit shifts in 16-bit code.
+  const std::uint32_t high = length_ >> 29;
+  const std::uint32_t low = length_ << 3;
   static constexpr std::uint8_t kMarker = 0x80;
   static constexpr std::uint8_t kZero = 0;
   Add(&kMarker, 1);
   while (in_block_ != 56) Add(&kZero, 1);
   std::uint8_t length[8];
-  for (std::size_t i = 0; i < 8; ++i) length[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  for (std::size_t i = 0; i < 4; ++i) {
+    length[i] = static_cast<std::uint8_t>(high >> (24 - 8 * i));
+    length[4 + i] = static_cast<std::uint8_t>(low >> (24 - 8 * i));
+  }
   Add(length, sizeof length);
   for (std::size_t i = 0; i < kSha256Size; ++i) {
     digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));

@@ -19,12 +19,15 @@ class Sha256 {
   void Add(const std::uint8_t* bytes, std::size_t size);
   // The digest of everything added; the object is used up.
   void Finish(std::uint8_t (&digest)[kSha256Size]);
+  // How many bytes were added.
+  std::uint32_t Length() const { return length_; }
 
  private:
   std::uint32_t state_[8];
-  std::uint8_t block_[64];
+  std::uint8_t block_[64];  // filled before it is read
   std::size_t in_block_ = 0;
-  std::uint64_t length_ = 0;
+  // Bytes added: a digest here is of at most 4 GiB (an image, a transfer).
+  std::uint32_t length_ = 0;
 };
 
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size);

@@ -47,7 +47,7 @@ class FakeAccessLayer final : public AccessLayer {
                    std::uint32_t*) override {
     return kFileUnreadable;
   }
-  int DigestFile(const char*, unsigned char*, std::uint32_t, Sha256&, std::uint32_t*) override {
+  int DigestFile(const char*, unsigned char*, std::uint32_t, Sha256&) override {
     return kFileUnreadable;
   }
   int OpenTextFile(const char*) override { return 2; }
