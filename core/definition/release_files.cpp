@@ -17,11 +17,13 @@ bool ChecksReleaseFiles() {
 }
 
 const ReleaseFile* FindReleaseFile(const char* name) {
-  // Release files have 8.3 names: a longer name is none of them.
-  const std::size_t length = std::strlen(name);
-  if (length >= sizeof gFiles[0].name) return nullptr;
   for (int i = 0; i < gCount; ++i) {
-    if (std::memcmp(gFiles[i].name, name, length + 1) == 0) return &gFiles[i];
+    // Equal up to and with the terminator; release files have 8.3 names, so
+    // a longer name is none of them.
+    const char* file = gFiles[i].name;
+    std::size_t at = 0;
+    while (at < sizeof gFiles[i].name - 1 && file[at] != '\0' && file[at] == name[at]) ++at;
+    if (file[at] == name[at]) return &gFiles[i];
   }
   return nullptr;
 }

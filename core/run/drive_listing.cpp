@@ -7,6 +7,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
+#include "core/definition/release_files.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrom/rom_checks.h"
@@ -15,7 +16,6 @@
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/look_only.h"
-#include "core/run/release_file_check.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 
@@ -392,7 +392,7 @@ int RunListing() {
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
   Line{""};
-  if (const char* unchecked = UncheckedFilesLine(); unchecked != nullptr) Line{unchecked};
+  if (!ChecksReleaseFiles()) Line{"Image files: not checked (built without the release's files)"};
   Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");
   if (gUnlisted > 0) {
     Line("").Number("%ld", gUnlisted).Add(" more drive(s) answered but are not listed.");

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "core/access_layer.h"
 #include "core/buffers.h"
@@ -17,19 +16,20 @@ namespace {
 
 // Where the file is read through: past the image's first piece (a DVD-RW
 // part's head) and a DVD-ROM image, where the image lives in the work
-// buffer; the read-back of a DVD-ROM goes there too. The digest's state lies
-// behind the piece: the DOS program's stack is small.
+// buffer; the read-back of a DVD-ROM goes there too.
 constexpr unsigned long kPieceAt = 0x20000;
 constexpr unsigned long kPieceSize = 0x8000;
 
-// Reads file `name` whole into `digest`; false when it could not be.
+// Reads file `name` whole into `digest`; false when it could not be. (The
+// digest's state stays on the stack: the DOS program reaches the work buffer
+// only through the data segment.)
 bool Digest(const char* name, std::uint8_t (&digest)[kSha256Size], std::uint32_t* size) {
   const unsigned long at = gHooks->ImageInWorkBuffer() ? kPieceAt : 0;
-  if (pBuff == nullptr || gBuffSize < at + kPieceSize + sizeof(Sha256)) return false;
-  Sha256* sha = new (pBuff + at + kPieceSize) Sha256;
-  if (gAccess->DigestFile(name, pBuff + at, kPieceSize, *sha) != 0) return false;
-  *size = sha->Length();
-  sha->Finish(digest);
+  if (pBuff == nullptr || gBuffSize < at + kPieceSize) return false;
+  Sha256 sha;
+  if (gAccess->DigestFile(name, pBuff + at, kPieceSize, sha) != 0) return false;
+  *size = sha.Length();
+  sha.Finish(digest);
   return true;
 }
 
@@ -80,12 +80,6 @@ int CheckReleaseFile(const char* name) {
     PrintError(".");
   }
   return -1;
-}
-
-const char* UncheckedFilesLine() {
-  return ChecksReleaseFiles()
-             ? nullptr
-             : "Image files: not checked (this program was built without the release's files)";
 }
 
 }  // namespace kelvaro

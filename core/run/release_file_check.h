@@ -12,8 +12,4 @@ namespace kelvaro {
 // the checks before a change leave free.
 int CheckReleaseFile(const char* name);
 
-// The listing's line for a program that does not check the files it sends,
-// or nullptr when it checks them.
-const char* UncheckedFilesLine();
-
 }  // namespace kelvaro

@@ -107,9 +107,12 @@ void Sha256ToHex(const std::uint8_t (&digest)[kSha256Size], char (&hex)[kSha256H
 void Sha256HexTo(const std::uint8_t* bytes, std::size_t size, char (&hex)[kSha256HexSize]) {
   Sha256 sha;
   sha.Add(bytes, size);
-  std::uint8_t digest[kSha256Size];
-  sha.Finish(digest);
-  Sha256ToHex(digest, hex);
+  // The digest goes into the second half of `hex` and is spread into digits
+  // from the front: each pair written lies at or before the byte it comes
+  // from. No second buffer: the DOS program's trace runs on a small stack.
+  auto* digest = reinterpret_cast<std::uint8_t(*)[kSha256Size]>(hex + kSha256Size);
+  sha.Finish(*digest);
+  Sha256ToHex(*digest, hex);
 }
 
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {

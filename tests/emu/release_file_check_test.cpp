@@ -162,10 +162,9 @@ TEST(ReleaseFileCheck, AListingWithoutTheFilesSaysTheyAreNotChecked) {
                                  .File(release::kFile, kNormal)
                                  .Drive({{"at", FirstDriveAt(os)}})
                                  .Run();
-    EXPECT_EQ(test::Count(test::Shown(r),
-                          "Image files: not checked (this program was built "
-                          "without the release's files)"),
-              release::kFilesChecked ? 0 : 1)
+    EXPECT_EQ(
+        test::Count(test::Shown(r), "Image files: not checked (built without the release's files)"),
+        release::kFilesChecked ? 0 : 1)
         << os << ": " << test::Shown(r);
     EXPECT_TRUE(Has(r, "1 drive(s) listed")) << os;
   }

@@ -72,7 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Nt, WineNtRowTest,
                              Row{"dvdrw_update_vista", "nt-dvdrw-update-vista.json"},
                              // --drive F: with drives at D: and F:: the search probes F:
                              // alone, and F: alone is updated.
-                             Row{"drive_option_winxp", "nt-drive-option-winxp.json"}),
+                             Row{"drive_option_winxp", "nt-drive-option-winxp.json"},
+                             // kelvaro-checking.exe, built with the emulator's default parts as
+                             // the release's files: the right files update the drive; a byte
+                             // off, a normal part of 3 MiB and a short kernel part each refuse
+                             // it before anything is sent.
+                             Row{"release_files_right_winxp", "nt-release-files-right-winxp.json"},
+                             Row{"release_files_flipped_byte_winxp",
+                                 "nt-release-files-flipped-byte-winxp.json"},
+                             Row{"release_files_three_mib_winxp",
+                                 "nt-release-files-three-mib-winxp.json"},
+                             Row{"release_files_short_kernel_winxp",
+                                 "nt-release-files-short-kernel-winxp.json"}),
                          [](const testing::TestParamInfo<Row>& param) {
                            return std::string(param.param.name);
                          });

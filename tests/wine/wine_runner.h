@@ -29,6 +29,9 @@ namespace kelvaro::wine {
 struct WineTools {
   std::string exe;          // kelvaro.exe
   std::string defined_exe;  // kelvaro-defined.exe, for scenarios with a definition
+  // kelvaro-checking.exe, for scenarios with release_files: built with the
+  // emulator's default parts as the release's files
+  std::string checking_exe;
   std::string aspi_dll;     // the test WNASPI32.DLL
   std::string answerer;     // box-answerer.exe (run with `loader64`)
   // The folder whose lib/<multiarch>/ folders hold libkelvaro-sgio.so, one
