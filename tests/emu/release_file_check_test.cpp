@@ -4,6 +4,7 @@
 // says so in its listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "release/release_facts.h"
@@ -123,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"kernel_part_of_another_body", kNormal,
                              DvdrwPart({{"letter", "K"}, {"size", 131072}, {"seed", 3}}),
                              KernelFile() + " is not the release's file: expected SHA-256 "}));
+
+// The Linux program's JSON gives the refused drive as unchanged, with the
+// line among its words.
+TEST(ReleaseFileCheck, TheLinuxJsonSaysTheDriveIsUnchanged) {
+  const emu::RunRecord r =
+      RunWith("linux", DvdrwPart({{"size", 3145728}}), nullptr, {"--yes", "--json"});
+  EXPECT_EQ(r.exit_code, 3);
+  const Json doc = Json::parse(r.console);
+  ASSERT_EQ(doc["drives"].size(), 1u);
+  const Json& d = doc["drives"][0];
+  EXPECT_EQ(d["outcome"], "unchanged");
+  EXPECT_NE(std::find(d["words"].begin(), d["words"].end(),
+                      Differs(kFile, "2097152 bytes, found 3145728")),
+            d["words"].end())
+      << d["words"].dump();
+}
 
 // Both digests are named, in full.
 TEST(ReleaseFileCheck, NamesBothDigests) {
