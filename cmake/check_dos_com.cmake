@@ -5,7 +5,8 @@
 #    largest frames (from -fstack-usage) added up as if all were on one call
 #    path, plus room for the BIOS and DOS interrupts that use the same stack.
 # Arguments: ELF, COM, OBJDUMP, NM, STACK_USAGE_DIR and MAIN_STACK_USAGE_DIR
-# (where the objects' .su files are).
+# (where the objects' .su files are), and for a test build with release
+# constants of its own RELEASE_STACK_USAGE_DIR.
 set(budget 61440)
 set(interrupt_reserve 512)
 set(frames_on_a_path 16)
@@ -39,6 +40,10 @@ math(EXPR image_end "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT DECIMAL)
 math(EXPR stack_room "0x10000 - 2 - ${image_end}")
 
 file(GLOB_RECURSE usage_files ${STACK_USAGE_DIR}/*.su ${MAIN_STACK_USAGE_DIR}/*.su)
+if(RELEASE_STACK_USAGE_DIR)
+  file(GLOB_RECURSE release_usage_files ${RELEASE_STACK_USAGE_DIR}/*.su)
+  list(APPEND usage_files ${release_usage_files})
+endif()
 set(frames)
 foreach(f ${usage_files})
   file(STRINGS ${f} lines)

@@ -10,6 +10,7 @@
 namespace kelvaro {
 
 struct TagCmdIrp;
+class Sha256;
 
 inline constexpr int kFileUnreadable = -1;
 inline constexpr int kFileTooLarge = -2;
@@ -51,6 +52,12 @@ class AccessLayer {
   // opened, its length not had, the position not set, or fewer bytes read.
   virtual int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
                            unsigned char* buffer, std::uint32_t* file_length) = 0;
+
+  // Reads the whole file `name` of the current directory, a piece of at
+  // most `piece_size` bytes at a time through `piece`, into `digest`. 0, or
+  // kFileUnreadable when it cannot be opened or read to its end.
+  virtual int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                         Sha256& digest) = 0;
 
   // A text file of the current directory, read line by line as the C
   // run-time's text mode does (a CR LF line end arrives as LF). Open gives

@@ -16,6 +16,7 @@
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
+#include "core/trace/sha256.h"
 #include "dos/ata_registers.h"
 #include "dos/atapi_transport.h"
 #include "dos/dos_hooks.h"
@@ -97,6 +98,18 @@ int DosEdition::ReadFilePart(const char* name, std::uint32_t offset, std::uint32
   }
   pc_.FileClose(file);
   return result;
+}
+
+int DosEdition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                           Sha256& digest) {
+  const int file = pc_.FileOpen(name, false);
+  if (file < 0) return kFileUnreadable;
+  long n = 0;
+  while ((n = pc_.FileRead(file, piece, static_cast<long>(piece_size))) > 0) {
+    digest.Add(piece, static_cast<std::size_t>(n));
+  }
+  pc_.FileClose(file);
+  return n < 0 ? kFileUnreadable : 0;
 }
 
 int DosEdition::OpenTextFile(const char* name) {

@@ -1,7 +1,12 @@
 #include "emu/run_scenario.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "core/definition/definition.h"
 #include "core/definition/definition_override.h"
+#include "core/definition/release_files.h"
+#include "core/trace/sha256.h"
 #include "dos/atapi_transport.h"
 #include "dos/dos_edition.h"
 #include "emu/drive_set.h"
@@ -34,6 +39,31 @@ class DefinitionOverride {
   DefinitionOverride& operator=(const DefinitionOverride&) = delete;
 };
 
+// Keeps a scenario's release files in force for one run only: the program
+// checks what it sends against their sizes and digests.
+class ReleaseFilesOverride {
+ public:
+  explicit ReleaseFilesOverride(const Scenario& s) {
+    if (!s.release_files) return;
+    for (const auto& [name, content] : *s.release_files) {
+      ReleaseFile file{};
+      std::snprintf(file.name, sizeof file.name, "%s", name.c_str());
+      file.size = static_cast<std::uint32_t>(content.size());
+      Sha256 sha;
+      sha.Add(content.data(), content.size());
+      sha.Finish(file.sha256);
+      files_.push_back(file);
+    }
+    SetReleaseFiles(files_.data(), static_cast<int>(files_.size()));
+  }
+  ~ReleaseFilesOverride() { SetReleaseFiles(nullptr, 0); }
+  ReleaseFilesOverride(const ReleaseFilesOverride&) = delete;
+  ReleaseFilesOverride& operator=(const ReleaseFilesOverride&) = delete;
+
+ private:
+  std::vector<ReleaseFile> files_;
+};
+
 }  // namespace
 
 RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener) {
@@ -46,6 +76,7 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
   record.codepage = scenario.codepage;
   VirtualClock clock;
   DefinitionOverride definition(scenario);
+  ReleaseFilesOverride release_files(scenario);
   DriveSet drives(scenario, clock, record, make);
   record.drives_at_start = drives.States();
 

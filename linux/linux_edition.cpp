@@ -13,6 +13,7 @@
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
+#include "core/trace/sha256.h"
 #include "core/version.h"
 #include "linux/cp932_utf8.h"
 #include "linux/enumeration.h"
@@ -198,6 +199,21 @@ int LinuxEdition::ReadWholeFile(const char* name, unsigned char* buffer, std::ui
 int LinuxEdition::ReadFilePart(const char*, std::uint32_t, std::uint32_t, unsigned char*,
                                std::uint32_t*) {
   return kFileUnreadable;
+}
+
+int LinuxEdition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                             Sha256& digest) {
+  const int fd = api_.Open(name, kOpenReadOnly | kOpenNonBlock);
+  if (fd < 0) return kFileUnreadable;
+  std::uint64_t done = 0;
+  long n = 0;
+  while ((n = api_.Read(fd, piece, piece_size)) > 0) {
+    digest.Add(piece, static_cast<std::size_t>(n));
+    done += static_cast<std::uint64_t>(n);
+  }
+  api_.Close(fd);
+  // The digest counts 4 GiB at most; a longer file is no image.
+  return n < 0 || done > 0xFFFFFFFFu ? kFileUnreadable : 0;
 }
 
 int LinuxEdition::OpenTextFile(const char* name) {

@@ -24,6 +24,8 @@ class LinuxEdition final : public AccessLayer {
                     std::uint32_t* size) override;
   int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
                    unsigned char* buffer, std::uint32_t* file_length) override;
+  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                 Sha256& digest) override;
   int OpenTextFile(const char* name) override;
   int ReadTextLine(char* line, int capacity) override;
   void CloseTextFile() override;

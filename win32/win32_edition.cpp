@@ -13,6 +13,7 @@
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
+#include "core/trace/sha256.h"
 #include "core/version.h"
 #include "win32/aspi_transport.h"
 #include "win32/console_events.h"
@@ -70,6 +71,23 @@ int Win32Edition::ReadWholeFile(const char* name, unsigned char* buffer, std::ui
 int Win32Edition::ReadFilePart(const char*, std::uint32_t, std::uint32_t, unsigned char*,
                                std::uint32_t*) {
   return kFileUnreadable;
+}
+
+int Win32Edition::DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                             Sha256& digest) {
+  Handle file = api_.CreateFileA(name, kGenericRead, kFileShareRead, kOpenExisting, 0);
+  if (file == InvalidHandleValue()) return kFileUnreadable;
+  // The file's size first: one of 4 GiB or more is no image, and the digest
+  // counts no further.
+  const Dword length = api_.GetFileSize(file, nullptr);
+  bool ok = length != kInvalidFileSize;
+  for (Dword read = 1; ok && read > 0;) {
+    read = 0;
+    ok = api_.ReadFile(file, piece, piece_size, &read);
+    if (ok) digest.Add(piece, read);
+  }
+  api_.CloseHandle(file);
+  return ok ? 0 : kFileUnreadable;
 }
 
 int Win32Edition::OpenTextFile(const char* name) {

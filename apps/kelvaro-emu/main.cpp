@@ -12,6 +12,7 @@
 #include "apps/kelvaro-emu/run_summary.h"
 #include "core/version.h"
 #include "emu/demo_scenario.h"
+#include "emu/host/whole_file_write.h"
 #include "emu/replay/command_trace_file.h"
 #include "emu/replay/replay_state.h"
 #include "emu/report/report_json.h"
@@ -32,7 +33,7 @@ constexpr int kExitReplayDiffers = 5;
 // A printf format: %s is the release's version.
 const char kUsage[] =
     "usage: kelvaro-emu [SCENARIO.json | -] [--report REPORT.json] [--console=MODE] [--quiet]\n"
-    "                   [--replay TRACE]\n"
+    "                   [--replay TRACE] [--write-files DIR]\n"
     "\n"
     "Runs Kelvaro on an emulated PC: an operating system, QUORLEN drives, firmware\n"
     "files in the emulated PC's current directory and a person who answers the\n"
@@ -53,6 +54,10 @@ const char kUsage[] =
     "                         (kelvaro --trace FILE) recorded, in order; the first\n"
     "                         command the program sends differently is named on\n"
     "                         standard error\n"
+    "  --write-files DIR      run nothing: write the scenario's files (as its\n"
+    "                         \"files\" makes them) into the folder DIR, which must\n"
+    "                         exist; e.g. the default images, to build a program\n"
+    "                         that checks them (-DKELVARO_RELEASE_FILES=DIR)\n"
     "  --version              the version, which is the emulated program's\n"
     "  --help                 this text\n"
     "\n"
@@ -92,7 +97,20 @@ struct Options {
   std::string console = "auto";
   bool quiet = false;
   std::string replay_path;
+  std::string files_dir;
 };
+
+// Writes the scenario's files into `dir`; the exit status.
+int WriteFiles(const kelvaro::emu::Scenario& scenario, const std::string& dir) {
+  for (const auto& [name, content] : scenario.files) {
+    std::string why;
+    const std::string path = dir + "/" + name;
+    if (!kelvaro::host::WriteFileWhole(path, content.data(), content.size(), why)) {
+      return Fail("cannot write " + path + ": " + why, kExitNoReport);
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -124,6 +142,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--replay") {
       if (i + 1 >= argc) return Fail("--replay needs a trace file");
       o.replay_path = argv[++i];
+    } else if (arg == "--write-files") {
+      if (i + 1 >= argc) return Fail("--write-files needs a folder");
+      o.files_dir = argv[++i];
     } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -157,6 +178,8 @@ int main(int argc, char** argv) {
   } catch (const kelvaro::emu::ScenarioError& e) {
     return Fail(source + ": invalid scenario: " + e.what());
   }
+
+  if (!o.files_dir.empty()) return WriteFiles(scenario, o.files_dir);
 
   if (!o.quiet) {
     std::vector<std::string> warnings = scenario.warnings;

@@ -13,6 +13,7 @@
 #include "core/edition/edition_hooks.h"
 #include "core/run/drive_window.h"
 #include "core/run/look_only.h"
+#include "core/run/release_file_check.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -64,7 +65,8 @@ int CheckDrive() {
                 "\nFirmware is already latest.");
     return 1;
   }
-  return 0;
+  // The HEX file is the release's: checked last, as it is read whole.
+  return CheckReleaseFile(gFwFile) != 0 ? kResultNotUpdated : 0;
 }
 
 }  // namespace

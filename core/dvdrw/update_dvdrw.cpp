@@ -22,6 +22,7 @@
 #include "core/platform_flags.h"
 #include "core/run/drive_window.h"
 #include "core/run/look_only.h"
+#include "core/run/release_file_check.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -126,6 +127,20 @@ bool SendNormalPart() {
   return true;
 }
 
+// The parts the update sends are the release's files: the normal part, and
+// the kernel part where the row sends one. 0, or kResultSkip after the line
+// that names the file that differs.
+int CheckSentParts() {
+  if (CheckReleaseFile(gFwFile) != 0) return kResultSkip;
+  if (gUpgType != 0) return 0;
+  // An 8.3 name: a longer one is no release file, and is refused as such.
+  char kernel[14];
+  std::memcpy(kernel, gFwFile, sizeof kernel - 1);
+  kernel[sizeof kernel - 1] = '\0';
+  kernel[7] = '0';
+  return CheckReleaseFile(kernel) != 0 ? kResultSkip : 0;
+}
+
 // What the firmware comparison found last: 1 when the drive already holds the
 // image's firmware.
 int gFirmCheck = 0;
@@ -166,6 +181,9 @@ int CheckAndAsk() {
       return region;
     }
   }
+  // A file that is not the release's is named as such, before the checks of
+  // the kernel part would find fault with a part of it.
+  if (const int sent = CheckSentParts(); sent != 0) return sent;
   if (gUpgType == 0) {
     const int kernel_file = PrecheckKernelPart();
     if (kernel_file != 0) return kernel_file;

@@ -7,6 +7,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
+#include "core/definition/release_files.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrom/rom_checks.h"
@@ -65,6 +66,10 @@ class CollectingLayer final : public AccessLayer {
   int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
                    unsigned char* buffer, std::uint32_t* file_length) override {
     return edition_->ReadFilePart(name, offset, length, buffer, file_length);
+  }
+  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
+                 Sha256& digest) override {
+    return edition_->DigestFile(name, piece, piece_size, digest);
   }
   int OpenTextFile(const char* name) override { return edition_->OpenTextFile(name); }
   int ReadTextLine(char* line, int capacity) override {
@@ -171,17 +176,16 @@ void ReasonLines(const char* head, const char* reason) {
   while (*reason != '\0') {
     const char* end = reason;
     while (*end != '\0' && *end != '\n') ++end;
-    char piece[128];
-    std::size_t n = 0;
-    for (const char* c = reason; c < end && n < sizeof piece - 1; ++c) {
-      if (*c != '\r') piece[n++] = *c;
-    }
-    while (n > 0 && piece[n - 1] == ' ') --n;
-    piece[n] = '\0';
-    if (n > 0) {
+    // Whole, however long (a file's two digests), without its CRs and
+    // trailing blanks.
+    const char* last = end;
+    while (last > reason && (last[-1] == ' ' || last[-1] == '\r')) --last;
+    if (last > reason) {
       PrintText(gHooks->NewLine());
       PrintText(said ? kReasonIndent : head);
-      PrintText(piece);
+      for (const char* c = reason; c < last; ++c) {
+        if (*c != '\r') gAccess->WriteConsole(c, 1);
+      }
       said = true;
     }
     reason = *end == '\0' ? end : end + 1;
@@ -388,6 +392,7 @@ int RunListing() {
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
   Line{""};
+  if (!ChecksReleaseFiles()) Line{"Image files: not checked (built without the release's files)"};
   Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");
   if (gUnlisted > 0) {
     Line("").Number("%ld", gUnlisted).Add(" more drive(s) answered but are not listed.");

@@ -1,5 +1,6 @@
-// SHA-256: the fingerprint of long data in a command trace, and of the
-// firmware an emulated drive holds.
+// SHA-256: the fingerprint of long data in a command trace, of the firmware
+// an emulated drive holds, and of the image files checked against the
+// release's.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,63 +24,95 @@ constexpr std::uint32_t RotateRight(std::uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
 }
 
-using State = std::array<std::uint32_t, 8>;
-
-void CompressBlock(State& h, const std::uint8_t* block) {
-  std::array<std::uint32_t, 64> w{};
+// The message schedule is kept as a window of its last 16 words rather than
+// all 64: the DOS program's stack is small.
+void CompressBlock(std::uint32_t (&h)[8], const std::uint8_t* block) {
+  std::uint32_t w[16];
   for (std::size_t i = 0; i < 16; ++i) {
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
            static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
            static_cast<std::uint32_t>(block[4 * i + 2]) << 8 |
            static_cast<std::uint32_t>(block[4 * i + 3]);
   }
-  for (std::size_t i = 16; i < 64; ++i) {
-    const std::uint32_t s0 =
-        RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const std::uint32_t s1 =
-        RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  State v = h;
+  std::uint32_t v[8];
+  for (std::size_t i = 0; i < 8; ++i) v[i] = h[i];
   for (std::size_t i = 0; i < 64; ++i) {
+    if (i >= 16) {
+      const std::uint32_t w15 = w[(i - 15) & 15];
+      const std::uint32_t w2 = w[(i - 2) & 15];
+      const std::uint32_t s0 = RotateRight(w15, 7) ^ RotateRight(w15, 18) ^ (w15 >> 3);
+      const std::uint32_t s1 = RotateRight(w2, 17) ^ RotateRight(w2, 19) ^ (w2 >> 10);
+      w[i & 15] += s0 + w[(i - 7) & 15] + s1;
+    }
     const std::uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
     const std::uint32_t choose = (v[4] & v[5]) ^ (~v[4] & v[6]);
-    const std::uint32_t t1 = v[7] + s1 + choose + kRoundConstants[i] + w[i];
+    const std::uint32_t t1 = v[7] + s1 + choose + kRoundConstants[i] + w[i & 15];
     const std::uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
     const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
     const std::uint32_t t2 = s0 + majority;
-    v = {t1 + t2, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
+    for (std::size_t j = 7; j > 0; --j) v[j] = v[j - 1];
+    v[4] += t1;
+    v[0] = t1 + t2;
   }
   for (std::size_t i = 0; i < 8; ++i) h[i] += v[i];
 }
 
 }  // namespace
 
-void Sha256HexTo(const std::uint8_t* bytes, std::size_t size, char (&hex)[kSha256HexSize]) {
-  State h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::size_t done = 0;
-  for (; size - done >= 64; done += 64) CompressBlock(h, bytes + done);
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-  // The tail, the 80h marker, zeros, and the message length in bits; one or
-  // two blocks depending on how much of the last block the tail fills.
-  std::array<std::uint8_t, 128> tail{};
-  const std::size_t rest = size - done;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = bytes[done + i];
-  tail[rest] = 0x80;
-  const std::size_t tail_size = rest < 56 ? 64 : 128;
-  const std::uint64_t bits = static_cast<std::uint64_t>(size) * 8;
-  for (std::size_t i = 0; i < 8; ++i) {
-    tail[tail_size - 1 - i] = static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF);
+void Sha256::Add(const std::uint8_t* bytes, std::size_t size) {
+  length_ += static_cast<std::uint32_t>(size);
+  for (; size > 0; --size) {
+    block_[in_block_++] = *bytes++;
+    if (in_block_ == sizeof block_) {
+      CompressBlock(state_, block_);
+      in_block_ = 0;
+    }
   }
-  for (std::size_t at = 0; at < tail_size; at += 64) CompressBlock(h, tail.data() + at);
+}
 
+void Sha256::Finish(std::uint8_t (&digest)[kSha256Size]) {
+  // The 80h marker, zeros, and the message length in bits: one or two blocks
+  // depending on how much of the last block the tail fills.
+  // The length in bits as two 32-bit halves: no 64-bit shifts in 16-bit code.
+  const std::uint32_t high = length_ >> 29;
+  const std::uint32_t low = length_ << 3;
+  static constexpr std::uint8_t kMarker = 0x80;
+  static constexpr std::uint8_t kZero = 0;
+  Add(&kMarker, 1);
+  while (in_block_ != 56) Add(&kZero, 1);
+  std::uint8_t length[8];
+  for (std::size_t i = 0; i < 4; ++i) {
+    length[i] = static_cast<std::uint8_t>(high >> (24 - 8 * i));
+    length[4 + i] = static_cast<std::uint8_t>(low >> (24 - 8 * i));
+  }
+  Add(length, sizeof length);
+  for (std::size_t i = 0; i < kSha256Size; ++i) {
+    digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
+  }
+}
+
+void Sha256ToHex(const std::uint8_t (&digest)[kSha256Size], char (&hex)[kSha256HexSize]) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::size_t at = 0;
-  for (std::uint32_t word : h) {
-    for (int shift = 28; shift >= 0; shift -= 4) hex[at++] = kDigits[(word >> shift) & 0xF];
+  for (std::size_t i = 0; i < kSha256Size; ++i) {
+    hex[2 * i] = kDigits[digest[i] >> 4];
+    hex[2 * i + 1] = kDigits[digest[i] & 0xF];
   }
-  hex[at] = '\0';
+  hex[2 * kSha256Size] = '\0';
+}
+
+void Sha256HexTo(const std::uint8_t* bytes, std::size_t size, char (&hex)[kSha256HexSize]) {
+  Sha256 sha;
+  sha.Add(bytes, size);
+  // The digest goes into the second half of `hex` and is spread into digits
+  // from the front: each pair written lies at or before the byte it comes
+  // from. No second buffer: the DOS program's trace runs on a small stack.
+  auto* digest = reinterpret_cast<std::uint8_t(*)[kSha256Size]>(hex + kSha256Size);
+  sha.Finish(*digest);
+  Sha256ToHex(*digest, hex);
 }
 
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {

@@ -158,6 +158,10 @@ struct Scenario {
   std::vector<DriveSpec> drives;
   std::vector<int> answers;
   std::optional<std::vector<DefRow>> definition;
+  // The release's files the program checks what it sends against, by their
+  // contents (name -> content, as "files" gives them); absent: the files
+  // the program was built with, if any.
+  std::optional<std::map<std::string, Bytes>> release_files;
   bool dos_alloc_fails = false;
   int global_alloc_fails = 0;  // the n-th GlobalAlloc of the run fails; 0 none
   // The program runs without administrator rights (Windows Vista and later):

@@ -757,8 +757,8 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
   const Node root{json, ""};
   if (!json.is_object()) root.Fail("a scenario must be a JSON object");
   root.OnlyMembers({"os", "codepage", "files", "registry", "aspi", "drives", "answers",
-                    "definition", "dos", "windows", "comment", "linux", "args", "interrupt",
-                    "battery"});
+                    "definition", "release_files", "dos", "windows", "comment", "linux", "args",
+                    "interrupt", "battery"});
 
   Scenario s;
   for (const std::string& path : duplicates.found) {
@@ -829,6 +829,20 @@ Scenario ParseScenario(std::string_view json_text, const std::string& base_dir) 
     std::vector<DefRow> rows;
     for (std::size_t i = 0; i < list.json.size(); ++i) rows.push_back(ParseDefRow(list.Element(i)));
     s.definition = std::move(rows);
+  }
+  if (root.Has("release_files")) {
+    const Node files = root.Member("release_files");
+    if (!files.json.is_object()) files.Fail("must be an object of file name -> content");
+    std::map<std::string, Bytes> release;
+    for (const auto& [name, content] : files.json.items()) {
+      const Node f{content, files.path + "." + name};
+      if (name.empty() || name.size() > 12 || name.find_first_of("/\\") != std::string::npos) {
+        f.Fail("a release file has a plain 8.3 name");
+      }
+      release[name] = ParseFileContent(f, base_dir);
+      Spend(f, held, release[name].size());
+    }
+    s.release_files = std::move(release);
   }
   if (root.Has("dos")) {
     const Node dos = root.Member("dos");

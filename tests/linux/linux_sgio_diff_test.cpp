@@ -115,7 +115,8 @@ Json EmuReport(const fs::path& scenario) {
 }
 
 LinuxTools Tools() {
-  return {KELVARO_LINUX_PROGRAM, KELVARO_LINUX_DEFINED_PROGRAM, KELVARO_SGIO_LINUX_LIBRARY};
+  return {KELVARO_LINUX_PROGRAM, KELVARO_LINUX_DEFINED_PROGRAM, KELVARO_LINUX_CHECKING_PROGRAM,
+          KELVARO_SGIO_LINUX_LIBRARY};
 }
 
 void Compare(const std::string& where, const Json& emu, const Json& real,
@@ -244,6 +245,52 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"retry_limit", nullptr, "linux-retry-limit.json"},
                     Row{"image_fifo", nullptr, "linux-image-fifo.json"}),
     [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+// The program built with the emulator's default parts as the release's files
+// (kelvaro-checking) refuses a drive whose files are not those, before
+// anything is sent to it, and updates it with them.
+INSTANTIATE_TEST_SUITE_P(
+    ReleaseFiles, LinuxSgioRowTest,
+    testing::Values(Row{"right_files", nullptr, "linux-release-files-right.json"},
+                    Row{"flipped_byte", nullptr, "linux-release-files-flipped-byte.json"},
+                    Row{"three_mib_normal_part", nullptr, "linux-release-files-three-mib.json"},
+                    Row{"short_kernel_part", nullptr, "linux-release-files-short-kernel.json"}),
+    [](const testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+// What the rows above compare is the check itself: the real program refuses
+// the drive (status 3, the drive untouched, the line on standard error) or
+// updates it with the release's files.
+TEST(LinuxSgio, TheCheckingProgramRefusesWhatIsNotTheReleasesFiles) {
+  struct Case {
+    const char* scenario;
+    const char* says;  // nullptr: the drive is updated
+  };
+  for (const Case& c : {
+           Case{"linux-release-files-right.json", nullptr},
+           Case{"linux-release-files-flipped-byte.json",
+                "R5508771.119 is not the release's file: expected SHA-256 "},
+           Case{"linux-release-files-three-mib.json",
+                "R5508771.119 is not the release's file: expected 2097152 bytes, found 3145728."},
+           Case{"linux-release-files-short-kernel.json",
+                "R5508770.119 is not the release's file: expected 131072 bytes, found 65536."},
+       }) {
+    const LinuxRun real = RunLinuxProgram(
+        Tools(), (fs::path(KELVARO_LINUX_SCENARIOS) / c.scenario).string(), WorkDir().string());
+    const Json& drive = real.report["drives"][0];
+    if (c.says == nullptr) {
+      EXPECT_EQ(real.report["exit_code"], 0) << c.scenario << ": " << real.console;
+      EXPECT_EQ(drive["revision"], "1.19") << c.scenario;
+      continue;
+    }
+    EXPECT_EQ(real.report["exit_code"], 3) << c.scenario << ": " << real.console;
+    EXPECT_NE(real.errors.find(c.says), std::string::npos) << c.scenario << ": " << real.errors;
+    EXPECT_EQ(drive["revision"], "1.10") << c.scenario;
+    EXPECT_EQ(drive["mode"], "normal") << c.scenario;
+    for (const Json& command : real.report["commands"]) {
+      EXPECT_NE(command["cdb"].get<std::string>().substr(0, 2), "3b") << c.scenario;
+    }
+  }
+}
 
 // The release's update of a QRX-B10 reaches the drive whole through the real
 // program's SG_IO: the drive ends on the release's version after the same commands as

@@ -47,6 +47,9 @@ class FakeAccessLayer final : public AccessLayer {
                    std::uint32_t*) override {
     return kFileUnreadable;
   }
+  int DigestFile(const char*, unsigned char*, std::uint32_t, Sha256&) override {
+    return kFileUnreadable;
+  }
   int OpenTextFile(const char*) override { return 2; }
   int ReadTextLine(char*, int) override { return kTextEnd; }
   void CloseTextFile() override {}

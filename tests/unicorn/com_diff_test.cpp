@@ -15,7 +15,7 @@
 namespace kelvaro::unicorn {
 namespace {
 
-const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH};
+const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH, KELCHECK_COM_PATH};
 
 class ComDiff : public testing::TestWithParam<const char*> {};
 
@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
                                          "already-latest", "disc-inserted", "failed-block",
                                          "missing-file", "stay-in-kernel", "kernel-part-read-error",
                                          "unknown-argument", "old-date-kept", "alloc-fails-list",
+                                         "release-files-right", "release-files-flipped-byte",
+                                         "release-files-three-mib", "release-files-short-kernel",
                                          "../../scenarios/list/dos-four-drives"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;

@@ -58,8 +58,12 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   std::string extra_name;
   std::vector<std::uint8_t> extra_bytes;
   std::vector<std::uint8_t> program;
-  const std::string& path = scenario.definition ? programs.keldef_com : programs.kelvaro_com;
-  if (scenario.definition) {
+  const std::string& path = scenario.release_files ? programs.kelcheck_com
+                            : scenario.definition  ? programs.keldef_com
+                                                   : programs.kelvaro_com;
+  if (scenario.release_files) {
+    program = ReadProgram(programs.kelcheck_com);
+  } else if (scenario.definition) {
     program = ReadProgram(programs.keldef_com);
     extra_name = dos::com::kDefinitionFileName;
     extra_bytes = DefinitionFile(*scenario.definition);

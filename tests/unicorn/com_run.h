@@ -15,6 +15,10 @@ namespace kelvaro::unicorn {
 struct ComPrograms {
   std::string kelvaro_com;  // KELVARO.COM
   std::string keldef_com;   // KELDEF.COM, for scenarios with their own definition
+  // KELCHECK.COM, for scenarios with release_files: built with the emulator's
+  // default parts as the release's files (and a row that sends the kernel
+  // part too)
+  std::string kelcheck_com;
 };
 
 class SetUpError : public std::runtime_error {

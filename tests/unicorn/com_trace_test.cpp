@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH};
+const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH, KELCHECK_COM_PATH};
 
 std::string Scenario(const std::string& args) {
   return R"({"os":"dos",)" + args +

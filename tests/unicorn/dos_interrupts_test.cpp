@@ -15,7 +15,7 @@
 namespace kelvaro::unicorn {
 namespace {
 
-const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH};
+const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH, KELCHECK_COM_PATH};
 
 emu::Scenario Load(const char* name) {
   return emu::LoadScenarioFile(std::string(KELVARO_DOS_SCENARIOS) + "/" + name + ".json");
@@ -51,7 +51,9 @@ std::string WithoutHandlers(const std::string& com_path) {
 }
 
 ComPrograms WithoutHandlers() {
-  return ComPrograms{WithoutHandlers(KELVARO_COM_PATH), WithoutHandlers(KELDEF_COM_PATH)};
+  // No scenario here gives release files: KELCHECK.COM is not run.
+  return ComPrograms{WithoutHandlers(KELVARO_COM_PATH), WithoutHandlers(KELDEF_COM_PATH),
+                     KELCHECK_COM_PATH};
 }
 
 TEST(DosInterrupts, CtrlBreakDuringTheUpdateIsIgnored) {

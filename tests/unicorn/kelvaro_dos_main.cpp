@@ -25,7 +25,7 @@ const char kUsage[] =
     "emulated IDE drives, timer and interrupt controller, and whose DOS calls reach\n"
     "the scenario's files. The program's console is on standard output (with the\n"
     "CR of its text-mode output taken out again, as kelvaro-emu records it).\n"
-    "KELVARO_COM and KELDEF_COM name other builds of the two programs.\n";
+    "KELVARO_COM, KELDEF_COM and KELCHECK_COM name other builds of the programs.\n";
 
 int Fail(int status, const std::string& why) {
   std::fprintf(stderr, "kelvaro-dos: %s\n", why.c_str());
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     return Fail(kExitInvalid, std::string("invalid scenario: ") + e.what());
   }
   const kelvaro::unicorn::ComPrograms programs{Env("KELVARO_COM", KELVARO_COM_PATH),
-                                               Env("KELDEF_COM", KELDEF_COM_PATH)};
+                                               Env("KELDEF_COM", KELDEF_COM_PATH),
+                                               Env("KELCHECK_COM", KELCHECK_COM_PATH)};
   kelvaro::emu::RunRecord record;
   try {
     record = kelvaro::unicorn::RunCom(scenario, programs);

@@ -457,7 +457,10 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   }
   SetDeviceLinks(prefix.dir, drive_files, options.cdrom_letters);
 
-  fs::copy_file(scenario.definition ? tools_.defined_exe : tools_.exe, run_dir / "kelvaro.exe");
+  fs::copy_file(scenario.release_files ? tools_.checking_exe
+                : scenario.definition  ? tools_.defined_exe
+                                       : tools_.exe,
+                run_dir / "kelvaro.exe");
   if (aspi_dll) fs::copy_file(tools_.aspi_dll, run_dir / "WNASPI32.DLL");
   for (const auto& [name, bytes] : scenario.files) {
     WriteAll(run_dir / name, std::string(bytes.begin(), bytes.end()));

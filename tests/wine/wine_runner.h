@@ -29,8 +29,11 @@ namespace kelvaro::wine {
 struct WineTools {
   std::string exe;          // kelvaro.exe
   std::string defined_exe;  // kelvaro-defined.exe, for scenarios with a definition
-  std::string aspi_dll;     // the test WNASPI32.DLL
-  std::string answerer;     // box-answerer.exe (run with `loader64`)
+  // kelvaro-checking.exe, for scenarios with release_files: built with the
+  // emulator's default parts as the release's files
+  std::string checking_exe;
+  std::string aspi_dll;  // the test WNASPI32.DLL
+  std::string answerer;  // box-answerer.exe (run with `loader64`)
   // The folder whose lib/<multiarch>/ folders hold libkelvaro-sgio.so, one
   // for each architecture of Wine (the C library's $LIB picks the right one).
   std::string sgio_root;

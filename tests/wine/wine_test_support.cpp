@@ -78,6 +78,7 @@ WineTools Tools64() {
   WineTools tools;
   tools.exe = KELVARO_WINE_WIN64 "/kelvaro.exe";
   tools.defined_exe = KELVARO_WINE_WIN64 "/kelvaro-defined.exe";
+  tools.checking_exe = KELVARO_WINE_WIN64 "/kelvaro-checking.exe";
   tools.aspi_dll = KELVARO_WINE_WIN64 "/WNASPI32.DLL";
   tools.answerer = KELVARO_WINE_WIN64 "/box-answerer.exe";
   tools.sgio_root = KELVARO_WINE_SGIO;

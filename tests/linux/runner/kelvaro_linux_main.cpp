@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   kelvaro::linux_run::LinuxTools tools;
   tools.program = KELVARO_LINUX_PROGRAM;
   tools.defined_program = KELVARO_LINUX_DEFINED_PROGRAM;
+  tools.checking_program = KELVARO_LINUX_CHECKING_PROGRAM;
   tools.sgio_library = KELVARO_SGIO_LINUX_LIBRARY;
   const std::string root = keep.empty() ? TemporaryRoot() + "/kelvaro-linux-runs" : keep;
   try {

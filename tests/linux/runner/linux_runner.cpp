@@ -300,7 +300,9 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
 
   // The scenario's command line, then the device folder, which wins over any
   // the scenario names (kelvaro-emu's drives are always at /dev).
-  std::vector<std::string> argv = {scenario.definition ? tools.defined_program : tools.program};
+  std::vector<std::string> argv = {scenario.release_files ? tools.checking_program
+                                   : scenario.definition  ? tools.defined_program
+                                                          : tools.program};
   for (const std::string& arg : scenario.args) argv.push_back(RunArgument(arg, dev.string()));
   argv.push_back("--devices");
   argv.push_back(dev.string());

@@ -30,7 +30,10 @@ namespace kelvaro::linux_run {
 struct LinuxTools {
   std::string program;          // kelvaro
   std::string defined_program;  // kelvaro-defined, for scenarios with a definition
-  std::string sgio_library;     // libkelvaro-sgio-linux.so
+  // kelvaro-checking, for scenarios with release_files: built with the
+  // emulator's default parts as the release's files
+  std::string checking_program;
+  std::string sgio_library;  // libkelvaro-sgio-linux.so
 };
 
 struct LinuxRun {
