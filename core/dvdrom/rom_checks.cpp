@@ -6,6 +6,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
@@ -99,12 +100,12 @@ int GetDrvInfRom() {
 int ChkDrvFirm2() {
   int result = Inquiry(gDevId, gInq);
   if (result != 0) {
-    gHooks->Say(kMsgInquiryFailed, kStyleError, "\nInquiry command was failed.");
+    gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     SetFwVer();
     return result;
   }
   if (GetDrvInfRom() != 0) {
-    gHooks->Say(kMsgNoDriveInfo, kStyleError, "\nFailed to get a drive information.");
+    gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     SetFwVer();
     return -1;
   }
