@@ -10,6 +10,7 @@
 #include "core/drive/show_inq.h"
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_checks.h"
+#include "core/dvdrom/rom_model_table.h"
 #include "core/dvdrom/rom_transfer.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/drive_window.h"
@@ -24,9 +25,9 @@ constexpr long kVerifiedRom = 0x20000;
 constexpr int kResultNotUpdated = 1;
 constexpr int kResultDeclined = 7;
 
-// Models up to 7 can be read back and compared.
+// Some models' ROM can be read back and compared.
 bool Verifiable() {
-  return gModel <= 7;
+  return DvdromModelOf(gModel).reads_back;
 }
 
 int LoadImage() {

@@ -136,7 +136,7 @@ int ChkCurFirm(int full) {
     ShowMsgId(kMsgNotMassProduction, kStyleError);
     return -1;
   }
-  gOemId = Same(gRwInfo + kInfoHardware, "SCSI", 4) ? 0x300 : 0x100;
+  gOemId = Same(gRwInfo + kInfoHardware, "SCSI", 4) ? kOemScsi : kOemAtapi;
   return 0;
 }
 

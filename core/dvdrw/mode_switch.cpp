@@ -90,13 +90,14 @@ int MoveToNrmlModeRW(int model) {
     // command left behind.
     GetErrInfo();
     const std::uint8_t key = LastSense().key;
-    const bool accepted = (gOemId == 0x300 && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
+    const bool accepted =
+        (gOemId == kOemScsi && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
     if (!accepted) {
       ShowMsgId(kMsgNormalSwitchFailed, kStyleConsole);
       return result;
     }
   }
-  if (gOemId == 0x300) {
+  if (gOemId == kOemScsi) {
     WaitTime(5000);
     TestUnitReady(gDevId, InheritedTimeout());
     RequestSense(gDevId, gSns, InheritedTimeout());
