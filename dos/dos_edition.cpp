@@ -10,6 +10,7 @@
 #include "core/command/sense_view.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
+#include "core/definition/model_family.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 #include "core/run/drive_listing.h"
@@ -183,7 +184,7 @@ int DosEdition::EnumDevice() {
     gDosDrives[n++] = drive;
     if (gLookOnly != 0) continue;  // the listing shows it in full
     char line[80];
-    const bool dvdrw = (gDefRow[row].model & kFamilyMask) == kFamilyDvdrw;
+    const bool dvdrw = FamilyOf(gDefRow[row].model) == kFamilyDvdrw;
     std::snprintf(line, sizeof line,
                   dvdrw ? "\nID = %d : %.8s %.16s %.4s %.8s" : "\nID = %d : %.8s %.16s %.4s %.10s",
                   drive, Text(gInq + 8), Text(gInq + 16), Text(gInq + 32), Text(gInq + 37));

@@ -130,7 +130,7 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
   Handle event = Os().CreateEventA(false, false);
   gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
   gSrb->SRB_PostProc = event;
-  const Dword limit = irp.TimeOut == 0 || gOemId == 0x300 ? kInfinite : irp.TimeOut;
+  const Dword limit = irp.TimeOut == 0 || gOemId == kOemScsi ? kInfinite : irp.TimeOut;
   AspiTraceSending(gNoWait == 1 || limit == kInfinite ? std::nullopt
                                                       : std::optional<std::uint32_t>(limit));
   const Dword sent = Send(gSrb);

@@ -1,4 +1,10 @@
 // The message tables behind ShowMsgId.
+//
+// Every text in these tables (English, Japanese, DOS, and the DOS program's
+// own lines) is the product's exact bytes: its spelling, its mistakes
+// ("commnad", "fouund", "macthed", "occured" ...), its spacing and its line
+// breaks are what users and their scripts have always seen. Do not correct
+// them; a changed byte is a changed program.
 #pragma once
 
 #include "core/catalogue/message_ids.h"

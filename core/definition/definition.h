@@ -34,11 +34,6 @@ extern std::int32_t gFwSize;
 extern int gModel;
 extern int gCaution;
 
-// Model families: the high nibble of a model code.
-inline constexpr int kFamilyMask = 0xF000;
-inline constexpr int kFamilyDvdrom = 0x0000;
-inline constexpr int kFamilyDvdrw = 0x1000;
-
 // Clears the definition and fills the built-in rows, the release record's.
 // Returns the row count.
 int SetDefData();

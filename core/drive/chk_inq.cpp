@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/definition/definition.h"
+#include "core/definition/model_family.h"
 #include "core/drive/drive_data.h"
 
 namespace kelvaro {
@@ -35,7 +36,7 @@ int ChkInq(const std::uint8_t* inq) {
         Same(inq + 8, kAlwaysTargetA, 24) || Same(inq + 8, kAlwaysTargetB, 24);
     if (!candidate) continue;
 
-    if ((gDefRow[i].model & 0xFF00) != kFamilyDvdrw) return i;
+    if (FamilyOf(gDefRow[i].model) != kFamilyDvdrw) return i;
 
     // A DVD-RW row applies to firmware carrying its OEM mark: the normal
     // part's, or the kernel's while the normal mark is blank (the drive runs

@@ -5,6 +5,7 @@
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
@@ -101,7 +102,7 @@ int ShowInq(int mode) {
   gKrnlUpg = 0;
   const int result = ReadInquiry(mode);
   if (result != 0) {
-    gHooks->Say(kMsgInquiryFailed, kStyleConsole, "\nFailed to get the Inquiry Data.");
+    gHooks->Say(kMsgInquiryFailed, kStyleConsole, kDosInquiryDataFailed);
     return result;
   }
 
@@ -119,15 +120,11 @@ int ShowInq(int mode) {
   PrintText(line);
 
   if (gKrnlUpg == 1 && gUpgType != 0) {
-    gHooks->Say(
-        kMsgNeedKernelUpdate, kStyleConsole,
-        "\nIf you want to update the current firmware, \nthen you need to update the kernel part of firmware.");
+    gHooks->Say(kMsgNeedKernelUpdate, kStyleConsole, nullptr);
     return -1;
   }
   if (gReqUpg == 1) {
-    gHooks->Say(
-        kMsgNeedNewerProgram, kStyleConsole,
-        "\nIf you want to update the current firmware, \nthen you need to update this utility software.");
+    gHooks->Say(kMsgNeedNewerProgram, kStyleConsole, kDosNeedNewerProgram);
     return -1;
   }
   return 0;

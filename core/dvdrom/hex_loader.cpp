@@ -6,6 +6,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
 #include "core/dvdrom/hex_reader.h"
@@ -112,7 +113,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
 
   const HexResult& result = reader.result();
   if (result.status == HexStatus::kOk) return 0;
-  gHooks->Say(kMsgNoStartCharacter, kStyleConsole, "\r\nStart Charactor is not found.");
+  gHooks->Say(kMsgNoStartCharacter, kStyleConsole, kDosNoStartCharacter);
   ShowBadLine(name, result, line_limit);
   return -1;
 }
@@ -150,7 +151,7 @@ int LoadHexToBuf() {
   if (ReadHexFile(gFwFile, line_limit, size) != 0) return -1;
   // An image in the work buffer stays where it was read: pText is pBuff.
   if (!gHooks->ImageInWorkBuffer()) std::memcpy(pText, pBuff, size);
-  gHooks->Say(kMsgFirmwareLoaded, kStyleConsole, "\r\nF/W file load success.");
+  gHooks->Say(kMsgFirmwareLoaded, kStyleConsole, kDosFirmwareLoaded);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
@@ -14,6 +15,7 @@
 #include "core/drive/drive_data.h"
 #include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
+#include "core/dvdrom/rom_model_table.h"
 #include "core/dvdrom/rom_signatures.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
@@ -99,12 +101,12 @@ int GetDrvInfRom() {
 int ChkDrvFirm2() {
   int result = Inquiry(gDevId, gInq);
   if (result != 0) {
-    gHooks->Say(kMsgInquiryFailed, kStyleError, "\nInquiry command was failed.");
+    gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     SetFwVer();
     return result;
   }
   if (GetDrvInfRom() != 0) {
-    gHooks->Say(kMsgNoDriveInfo, kStyleError, "\nFailed to get a drive information.");
+    gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     SetFwVer();
     return -1;
   }
@@ -125,33 +127,19 @@ int ChkCurFirm2() {
   }
 
   // What the ROM and the image must carry, by model code.
+  const DvdromModel& model = DvdromModelOf(gModel);
+  const bool from_definition = model.signature == RomSignature::kDefinition;
   const unsigned char* rom_model = reinterpret_cast<const unsigned char*>(gEnterKey);
   const unsigned char* rom_cpu = reinterpret_cast<const unsigned char*>(gRefCpu);
-  std::size_t rom_cpu_length = RefCpuLength();
-  std::size_t image_model_at = 0x1000, image_cpu_at = 0x1010, image_length = 16;
-  switch (gModel) {
-    case 9:
-    case 11:
-      rom_model = gModel == 9 ? sigModelA : sigModelB;
-      rom_cpu = sigCpu;
-      rom_cpu_length = 16;
-      image_model_at = 0x1F000;
-      image_cpu_at = 0x1F010;
-      break;
-    case 8:
-      image_model_at = 0x1010;
-      image_cpu_at = 0x1020;
-      image_length = 12;
-      break;
-    case 10:
-      rom_cpu_length = 12;
-      image_model_at = 0x1C010;
-      image_cpu_at = 0x1C020;
-      image_length = 12;
-      break;
-    default:
-      break;
+  if (!from_definition) {
+    rom_model = model.signature == RomSignature::kModelA ? sigModelA : sigModelB;
+    rom_cpu = sigCpu;
   }
+  const std::size_t rom_cpu_length =
+      model.rom_cpu_length != 0 ? model.rom_cpu_length : RefCpuLength();
+  const std::size_t image_model_at = model.image_model_at;
+  const std::size_t image_cpu_at = image_model_at + kImageCpuAfterModel;
+  const std::size_t image_length = model.image_length;
 
   if (!Same(gRomModel, rom_model, 16)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
@@ -163,7 +151,7 @@ int ChkCurFirm2() {
   }
   if (!Same(pText + image_model_at, rom_model, image_length)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
-    if (gHooks->ShowsModelPair() && gModel != 9 && gModel != 11) {
+    if (gHooks->ShowsModelPair() && from_definition) {
       char line[48];
       std::snprintf(line, sizeof line, "\n%.16s : %.16s",
                     reinterpret_cast<const char*>(pText + image_model_at), gEnterKey);

@@ -13,6 +13,7 @@
 #include "core/definition/definition.h"
 #include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
+#include "core/dvdrom/rom_model_table.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
 #include "core/run/run_state.h"
@@ -92,6 +93,12 @@ void PrintStillReflashing() {
   PrintText(text != nullptr ? text : "\nThe drive is still re-flashing. Please wait.");
 }
 
+// The update command's time-out: the model's own, or the platform's `usual`.
+[[gnu::noinline]] std::uint32_t UpdateTimeout(std::uint32_t usual) {
+  const std::uint32_t own = DvdromModelOf(gModel).update_timeout;
+  return own != 0 ? own : usual;
+}
+
 void PrintWaited(long seconds) {
   char line[40];
   std::snprintf(line, sizeof line, "\rElapsed time is %02ldsec", seconds);
@@ -101,7 +108,7 @@ void PrintWaited(long seconds) {
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
 int FwUpdatePosted() {
-  gTimeout = gModel == 9 || gModel == 11 ? 10000 : 0;
+  gTimeout = UpdateTimeout(0);
   gNoWait = 1;
   GetStartTime();
   int result = ExecUpdate();
@@ -139,7 +146,7 @@ int FwUpdatePosted() {
 // The NT family: the command is waited for, then the countdown runs to the
 // full time from when it was sent.
 int FwUpdateWaited() {
-  gTimeout = gModel == 9 || gModel == 11 ? 10000 : 30000;
+  gTimeout = UpdateTimeout(30000);
   GetStartTime();
   const int result = ExecUpdate();
   if (result != 0) {

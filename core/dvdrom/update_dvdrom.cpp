@@ -2,6 +2,7 @@
 
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
@@ -9,6 +10,7 @@
 #include "core/drive/show_inq.h"
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_checks.h"
+#include "core/dvdrom/rom_model_table.h"
 #include "core/dvdrom/rom_transfer.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/drive_window.h"
@@ -23,14 +25,14 @@ constexpr long kVerifiedRom = 0x20000;
 constexpr int kResultNotUpdated = 1;
 constexpr int kResultDeclined = 7;
 
-// Models up to 7 can be read back and compared.
+// Some models' ROM can be read back and compared.
 bool Verifiable() {
-  return gModel <= 7;
+  return DvdromModelOf(gModel).reads_back;
 }
 
 int LoadImage() {
   if (LoadHexToBuf() == 0) return 0;
-  gHooks->Say(kMsgHexFailed, kStyleConsole, "\nFailed to load HEX file.");
+  gHooks->Say(kMsgHexFailed, kStyleConsole, nullptr);
   return -1;
 }
 
@@ -62,7 +64,7 @@ int CheckDrive() {
     gFoundCurrent = true;
     NoteDriveCurrent();
     gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
-                "\nFirmware is already latest.");
+                kDosFirmwareAlreadyLatest);
     return 1;
   }
   // The HEX file is the release's: checked last, as it is read whole.
@@ -87,30 +89,29 @@ int UpdateDvdrom() {
   if (!BeginChanging()) return kResultNotUpdated;
   // The read-back used the work buffer: the image is read again.
   if (LoadImage() != 0) return -1;
-  gHooks->Say(kMsgNowUpdating, kStyleConsole,
-              "\nNow updating the firmware....\nDO NOT turn off power, DO NOT restart the PC !!!");
+  gHooks->Say(kMsgNowUpdating, kStyleConsole, kDosNowUpdating);
   const int entered = EntExtMode();
   if (entered != 0) {
-    gHooks->Say(kMsgUpdateModeFailed, kStyleConsole, "\nFailed to move the update mode.");
+    gHooks->Say(kMsgUpdateModeFailed, kStyleConsole, kDosUpdateModeFailed);
     return entered;
   }
   if (DiscStop() != 0) GetErrInfo();  // not reported; the sense is only collected
   if (FwXfer() != 0) {
-    gHooks->Say(kMsgTransferFailed, kStyleConsole, "\nFailed to transfer the FW code.");
+    gHooks->Say(kMsgTransferFailed, kStyleConsole, nullptr);
     return -1;
   }
   const int updated = FwUpdate();
   if (updated != 0) {
-    gHooks->Say(kMsgUpdateFailed, kStyleConsole, "\nFailed to update FW.");
+    gHooks->Say(kMsgUpdateFailed, kStyleConsole, nullptr);
     return updated;
   }
   WaitTime(2000);
   if (Verifiable() && RomVerify(kVerifiedRom) != 0) {
-    gHooks->Say(kMsgVerifyError, kStyleConsole, "\nVerify error occured.");
+    gHooks->Say(kMsgVerifyError, kStyleConsole, nullptr);
     return 1;
   }
   if (ShowInq(1) != 0) return -1;
-  gHooks->Say(kMsgSuccess, kStyleConsole, "\nSuccess to update the firmware.");
+  gHooks->Say(kMsgSuccess, kStyleConsole, nullptr);
   return 0;
 }
 

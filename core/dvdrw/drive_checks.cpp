@@ -6,6 +6,8 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/catalogue_tables.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
@@ -47,18 +49,16 @@ const char* Text(const unsigned char* bytes) {
 // The hardware texts differ in a way the image does not allow.
 int RefuseHardware(bool kernel_may_change_it) {
   char line[128];
-  std::snprintf(line, sizeof line,
-                "\nHardware Revision is not macthed. \nFilename = %.12s [FW = %.8s : File = %.8s]",
-                gFwFile, Text(gRwInfo + kInfoHardware), Text(pText + kPartHardware));
+  std::snprintf(line, sizeof line, kDosHardwareMismatch, gFwFile, Text(gRwInfo + kInfoHardware),
+                Text(pText + kPartHardware));
   gHooks->Say(kMsgHardwareMismatch, kernel_may_change_it ? kStyleConsole : kStyleError, line);
   return -1;
 }
 
 int RefuseKernelModel() {
   char line[96];
-  std::snprintf(line, sizeof line,
-                "\nModel name of kernel is not macthed.\nCurrent FW = %.8s : File = %.8s",
-                Text(gRwInfo + kInfoKernelOem), Text(pText + kPartKernelOem));
+  std::snprintf(line, sizeof line, kDosKernelModelMismatch, Text(gRwInfo + kInfoKernelOem),
+                Text(pText + kPartKernelOem));
   gHooks->Say(kMsgKernelModelMismatch, kStyleError, line);
   return -1;
 }
@@ -68,12 +68,12 @@ int RefuseKernelModel() {
 int ChkDrvFirm() {
   int result = Inquiry(gDevId, gInq);
   if (result != 0) {
-    gHooks->Say(kMsgInquiryFailed, kStyleError, "\nInquiry command was failed.");
+    gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     return result;
   }
   result = GetDrvInfRw();
   if (result != 0) {
-    gHooks->Say(kMsgNoDriveInfo, kStyleError, "\nFailed to get a drive information.");
+    gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
   }
   const int row = ChkInq(gInq);
@@ -97,13 +97,13 @@ int ChkCurFirm(int full) {
     // here.
     const int loaded = LoadBinToBufDos(1, 0, 0x1000);
     if (loaded != 0) {
-      PrintText("\nFailed to load binary.");
+      PrintText(kDosBinaryLoadFailed);
       return loaded;
     }
   }
   const int result = GetDrvInfRw();
   if (result != 0) {
-    gHooks->Say(kMsgNoDriveInfo, kStyleError, "\nFailed to get a drive information.");
+    gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
   }
   gHwRev = static_cast<std::uint16_t>(HexValue(gRwInfo + kInfoHardware + 4, 4));
@@ -119,13 +119,12 @@ int ChkCurFirm(int full) {
   if (full == 0 || gRwMode == 1) return 0;
 
   if (!Same(gRwInfo + kInfoNormalOem, pText + kPartNormalOem, 8)) {
-    gHooks->Say(kMsgNormalModelMismatch, kStyleError,
-                "\nModel name of normal part is not macthed.");
+    gHooks->Say(kMsgNormalModelMismatch, kStyleError, kDosNormalModelMismatch);
     return -1;
   }
   if (gFileDate <= gFwDate && gFwVer <= gVer) {
     gHooks->Say(kMsgAlreadyLatest, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
-                "\nFW is already latest version.");
+                kDosTexts[kMsgAlreadyLatestVersion]);
     return 1;
   }
   if (gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0 &&
@@ -137,7 +136,7 @@ int ChkCurFirm(int full) {
     ShowMsgId(kMsgNotMassProduction, kStyleError);
     return -1;
   }
-  gOemId = Same(gRwInfo + kInfoHardware, "SCSI", 4) ? 0x300 : 0x100;
+  gOemId = Same(gRwInfo + kInfoHardware, "SCSI", 4) ? kOemScsi : kOemAtapi;
   return 0;
 }
 
@@ -148,12 +147,11 @@ int ChkDiscInsertion() {
     if (TestUnitReady(gDevId, InheritedTimeout()) == 0) {
       // A medium is in and ready; only some models may be updated so.
       if (DvdrwModelOf(gModel).disc_may_stay) return 0;
-      gHooks->Say(kMsgDiscInserted, kStyleInfo,
-                  "\nDisc is inserted into DVD-RW.\nPlease eject a disc.");
+      gHooks->Say(kMsgDiscInserted, kStyleInfo, nullptr);
       return -1;
     }
     if (GetErrInfo() != 0) {
-      gHooks->Say(kMsgSenseDenied, kStyleConsole, "\nError : Request Sense commnad has denyed.");
+      gHooks->Say(kMsgSenseDenied, kStyleConsole, nullptr);
       return -1;
     }
     const SenseView sense = ReadSense(gSns);
@@ -163,16 +161,14 @@ int ChkDiscInsertion() {
     if (key == 2 && asc == 0x3A) return 0;                  // no medium
     if (key == 2 && asc == 0x04 && ascq == 0x02) return 0;  // stopped
     if (key == 2 && asc == 0x04 && ascq == 0x01) {
-      gHooks->Say(kMsgBecomingReady, kStyleConsole,
-                  "\nError : Drive is now becoming ready.\nPlease eject the disc");
+      gHooks->Say(kMsgBecomingReady, kStyleConsole, nullptr);
       return -1;
     }
     if (key == 6 && attentions < kUnitAttentionLimit) continue;
     // Only the Intel driver on Windows answers so.
     if (key != 6 && gIntel != 0 && gErr == 0) return 0;
     char line[64];
-    std::snprintf(line, sizeof line, "\nError : Unknown Error is occurred. %02x - %02x - %02x", key,
-                  asc, ascq);
+    std::snprintf(line, sizeof line, kDosUnknownError, key, asc, ascq);
     gHooks->Say(kMsgUnknownError, kStyleConsole, line);
     return -1;
   }
@@ -180,8 +176,7 @@ int ChkDiscInsertion() {
 
 int ChkKrnlMode() {
   if (Inquiry(gDevId, gInq) != 0) {
-    gHooks->Say(kMsgKernelInquiryFailed, kStyleConsole,
-                "\nFailed to execute Inquiry Command for kernel mode.");
+    gHooks->Say(kMsgKernelInquiryFailed, kStyleConsole, kDosKernelInquiryFailed);
     return -1;
   }
   if (Same(gInq + 32, "000", 3) && Same(gInq + 8, "QUORLEN DVD-RW  QRX-", 20)) {
@@ -194,12 +189,12 @@ int ChkKrnlMode() {
 
 int ChkKrnlVer() {
   if (Inquiry(gDevId, gInq) != 0) {
-    gHooks->Say(kMsgInquiryFailed, kStyleConsole, "\nFailed to execute Inquiry Command.");
+    gHooks->Say(kMsgInquiryFailed, kStyleConsole, nullptr);
     return -1;
   }
   if (DvdrwModelOf(gModel).kernel_always_sent) return 0;
   if (Same(gInq + 32, pText + kPartKernelVersion, 4) && Same(gInq + 37, pText + kPartDate, 8)) {
-    gHooks->Say(kMsgKernelCurrent, kStyleConsole, "\nNeed not to update the Kernel.");
+    gHooks->Say(kMsgKernelCurrent, kStyleConsole, nullptr);
     return 1;
   }
   return 0;

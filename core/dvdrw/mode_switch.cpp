@@ -5,6 +5,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
@@ -52,7 +53,7 @@ int MoveToKrnlModeRW(int model) {
   const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
                                  pParam, StepTimeout(5000));
   if (result != 0) {
-    gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, "\nFailed to move the kernel mode.");
+    gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, kDosKernelSwitchFailed);
     return result;
   }
   gHooks->SettleInKernel();
@@ -76,7 +77,7 @@ int MoveToNrmlModeRW(int model) {
   if (!gHooks->JudgesSwitchBack()) {
     // A refusal is returned as it is, and the drive gets a fixed pause.
     if (result != 0) {
-      gHooks->Say(kMsgNormalSwitchFailed, kStyleConsole, "\nFailed to move the normal mode.");
+      gHooks->Say(kMsgNormalSwitchFailed, kStyleConsole, kDosNormalSwitchFailed);
     }
     gTimeout = 10000;
     WaitTime(3000);
@@ -89,13 +90,14 @@ int MoveToNrmlModeRW(int model) {
     // command left behind.
     GetErrInfo();
     const std::uint8_t key = LastSense().key;
-    const bool accepted = (gOemId == 0x300 && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
+    const bool accepted =
+        (gOemId == kOemScsi && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
     if (!accepted) {
       ShowMsgId(kMsgNormalSwitchFailed, kStyleConsole);
       return result;
     }
   }
-  if (gOemId == 0x300) {
+  if (gOemId == kOemScsi) {
     WaitTime(5000);
     TestUnitReady(gDevId, InheritedTimeout());
     RequestSense(gDevId, gSns, InheritedTimeout());

@@ -6,6 +6,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/definition/definition.h"
@@ -33,21 +34,7 @@ constexpr int kResultSkip = 1;
 constexpr int kResultDeclined = 7;
 
 constexpr int kKernelPieces = static_cast<int>(kKernelPartSize / kPiece);
-
-// The lines of an edition that words the part failures itself.
-constexpr char kNormalLoadFailed[] = "\nFailed to load binary normal file.";
-const char* const kKernelLoadFailed[kKernelPieces] = {
-    "\nFailed to load binary kernel file.",
-    "\nFailed to load binary kernel file.(offset = 08000h)",
-    "\nFailed to load binary kernel file.(offset = 10000h)",
-    "\nFailed to load binary kernel file.(offset = 18000h)",
-};
-const char* const kKernelSendFailed[kKernelPieces] = {
-    "\nFailed to update. (offset = 00000h)",
-    "\nFailed to update. (offset = 08000h)",
-    "\nFailed to update. (offset = 10000h)",
-    "\nFailed to update. (offset = 18000h)",
-};
+static_assert(kKernelPieces == kDosKernelPieces, "a DOS line for each kernel piece");
 
 // The kernel part's file checks (open, read, length, date, OEM mark and part
 // letter) before the drive is switched into its kernel: a missing or bad file
@@ -55,11 +42,11 @@ const char* const kKernelSendFailed[kKernelPieces] = {
 // normal part is loaded again afterwards, for the checks and the transfer.
 int PrecheckKernelPart() {
   if (LoadPartHead(0) != 0) {
-    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[0]);
+    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[0]);
     return kResultStop;
   }
   if (LoadPartHead(1) != 0) {
-    gHooks->Say(kMsgLoadFailed, kStyleConsole, kNormalLoadFailed);
+    gHooks->Say(kMsgLoadFailed, kStyleConsole, kDosNormalLoadFailed);
     return kResultStop;
   }
   return 0;
@@ -68,7 +55,7 @@ int PrecheckKernelPart() {
 // Sends the kernel part: its first 128 KiB in four pieces.
 int SendKernelPart() {
   if (LoadPartHead(0) != 0) {
-    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[0]);
+    gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[0]);
     return kResultStop;
   }
   if (ChkKrnlVer() != 0) return kResultStop;
@@ -77,11 +64,11 @@ int SendKernelPart() {
     // The first piece is the one the head load left in the buffer.
     unsigned char* piece = i == 0 ? pText : PartPiece(0, offset, kPiece);
     if (piece == nullptr) {
-      gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kKernelLoadFailed[i]);
+      gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[i]);
       return kResultStop;
     }
     if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece) != 0) {
-      gHooks->Say(kMsgKernelPartFailed, kStyleError, kKernelSendFailed[i]);
+      gHooks->Say(kMsgKernelPartFailed, kStyleError, kDosKernelSendFailed[i]);
       return kResultStop;
     }
   }
@@ -111,14 +98,13 @@ bool SendNormalPart() {
     char line[64];
     unsigned char* data = PartPiece(1, offset, piece);
     if (data == nullptr) {
-      std::snprintf(line, sizeof line, "\nFailed to load binary normal file (offset=%06lxh).",
-                    offset);
+      std::snprintf(line, sizeof line, kDosNormalPieceLoadFailed, offset);
       gHooks->Say(kMsgLoadFailed, kStyleError, line);
       return false;
     }
     if (DownloadNormal(static_cast<unsigned long>(offset), static_cast<unsigned short>(piece),
                        data) != 0) {
-      std::snprintf(line, sizeof line, "\nFailed to update. (offset = %06lx)", offset);
+      std::snprintf(line, sizeof line, kDosNormalPieceSendFailed, offset);
       gHooks->Say(kMsgNormalPartFailed, kStyleError, line);
       return false;
     }
@@ -150,7 +136,7 @@ int gFirmCheck = 0;
 int CheckAndAsk() {
   gFirmCheck = 0;
   if (LoadPartHead(1) != 0) {
-    gHooks->Say(kMsgLoadFailed, kStyleError, kNormalLoadFailed);
+    gHooks->Say(kMsgLoadFailed, kStyleError, kDosNormalLoadFailed);
     return kResultStop;
   }
   if (ShowInq(0) != 0) return kResultStop;
@@ -258,8 +244,7 @@ int UpdateDvdrw() {
       WaitTime(5000);
     }
     if (!gHooks->AsksQuestions()) {
-      gHooks->Say(kMsgRetry, kStyleYesNo,
-                  "\nThe drive is still in its kernel mode: the firmware was not updated.");
+      gHooks->Say(kMsgRetry, kStyleYesNo, kDosStillInKernel);
       return kResultStop;
     }
     if (ShowMsgId(kMsgRetry, kStyleYesNo) == kAnswerNo) return kResultStop;

@@ -7,6 +7,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
+#include "core/definition/model_family.h"
 #include "core/definition/release_files.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
@@ -200,7 +201,7 @@ void ReasonLines(const char* head, const char* reason) {
 }
 
 const char* FamilyName(int model) {
-  switch (model & kFamilyMask) {
+  switch (FamilyOf(model)) {
     case kFamilyDvdrw:
       return "DVD-RW";
     case kFamilyDvdrom:
@@ -216,7 +217,7 @@ void ShowFamily(int model) {
   if (name != nullptr) {
     family.Add(name);
   } else {
-    family.Number("model family %04lXh", static_cast<long>(model & kFamilyMask));
+    family.Number("model family %04lXh", static_cast<long>(FamilyOf(model)));
   }
 }
 
@@ -249,7 +250,7 @@ void ShowRow(int row) {
       .Add(" ")
       .Quoted(gDefRow[row].product_id, 16)
       .Number(", model %04lXh", gDefRow[row].model & 0xFFFF);
-  if ((gDefRow[row].model & kFamilyMask) == kFamilyDvdrom) {
+  if (FamilyOf(gDefRow[row].model) == kFamilyDvdrom) {
     line.Add(", version ").Quoted(gDefRow[row].revision, 4);
   }
 }
@@ -259,7 +260,7 @@ void ShowRow(int row) {
 // the version it would get. No output line is built here: the checks run
 // on what is left of the stack.
 [[gnu::noinline]] int Look(char (&to)[5]) {
-  const int family = gDefRow[0].model & kFamilyMask;
+  const int family = FamilyOf(gDefRow[0].model);
   if (RefusedOnWin9x()) {
     return Collect([] {
       ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
@@ -273,7 +274,7 @@ void ShowRow(int row) {
 }
 
 [[gnu::noinline]] void ShowVerdict(int verdict, const unsigned char* from, const char* to) {
-  if ((gDefRow[0].model & kFamilyMask) == kFamilyDvdrom) {
+  if (FamilyOf(gDefRow[0].model) == kFamilyDvdrom) {
     Line("  ROM identity: model ").Quoted(gRomModel, 16).Add(", CPU ").Quoted(gRomCpu, 16);
   }
   switch (verdict) {
@@ -339,8 +340,8 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
     Report(d, "refused", d.not_taken);
     return -1;
   }
-  if (!RefusedOnWin9x() && (gDefRow[0].model & kFamilyMask) != kFamilyDvdrw &&
-      (gDefRow[0].model & kFamilyMask) != kFamilyDvdrom) {
+  if (!RefusedOnWin9x() && FamilyOf(gDefRow[0].model) != kFamilyDvdrw &&
+      FamilyOf(gDefRow[0].model) != kFamilyDvdrom) {
     Line{"  Update      : not updated: this release has no update procedure for its drives"};
     Report(d, "not-applicable", "this release has no update procedure for its drives");
     return -1;

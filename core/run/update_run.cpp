@@ -7,6 +7,8 @@
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"
+#include "core/definition/model_family.h"
+#include "core/dvdrom/rom_model_table.h"
 #include "core/dvdrom/update_dvdrom.h"
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/edition/edition_hooks.h"
@@ -37,14 +39,14 @@ unsigned RowVersion(const char (&revision)[4]) {
 // family of every drive, and whose revision is the version the DVD-ROM update
 // would install.
 bool RefusedOnWin9x() {
-  if (gIf != 1 || gRefNum < 1 || gDefRow[0].model != 9) return false;
+  if (gIf != 1 || gRefNum < 1 || gDefRow[0].model != kRomModelWin9xChecked) return false;
   return RowVersion(gDefRow[0].revision) < 0x108;
 }
 
 namespace {
 
 int UpdateCurrentDrive() {
-  switch (gDefRow[0].model & kFamilyMask) {
+  switch (FamilyOf(gDefRow[0].model)) {
     case kFamilyDvdrom:
       return UpdateDvdrom();
     case kFamilyDvdrw:
