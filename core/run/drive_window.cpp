@@ -5,9 +5,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr int kResultUpdated = 0;
-constexpr int kResultStopRun = -1;
-
 // The current drive's window is open.
 bool gChanging = false;
 // The current drive was found on the release's firmware.

@@ -30,9 +30,13 @@ bool DriveWasChanged();
 // The checks found the current drive already on the release's firmware.
 void NoteDriveCurrent();
 
+// What an update procedure returns to the run: updated, a failure that ends
+// the run, or any other value for a drive left not updated.
+inline constexpr int kResultUpdated = 0;
+inline constexpr int kResultStopRun = -1;
+
 // The run's bookkeeping around one drive's update procedure: the window is
-// opened by the procedure and closed here; `result` is the procedure's
-// (0 updated, -1 stop the run, else not updated).
+// opened by the procedure and closed here; `result` is the procedure's.
 void BeginDriveUpdate();
 DriveOutcome EndDriveUpdate(int result);
 

@@ -20,7 +20,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kPauseAfterUpdateMs = 2000;
-constexpr int kResultStopRun = -1;
 
 // The release's version as a DVD-ROM row states it: "1.07" gives 0x107,
 // "0000" gives 0.
