@@ -27,7 +27,9 @@ const char* OutcomeName(DriveOutcome outcome) {
       return "updated";
     case DriveOutcome::kCurrent:
       return "current";
-    case DriveOutcome::kUnchanged:
+    case DriveOutcome::kDeclined:
+    case DriveOutcome::kRefused:
+    case DriveOutcome::kSkipped:
       return "unchanged";
     case DriveOutcome::kFailed:
       return "failed";
@@ -53,7 +55,9 @@ void SumUp(const std::string& path, DriveOutcome outcome, const JsonDrive& d) {
                  "); nothing was sent to it.")
                     .c_str());
       break;
-    case DriveOutcome::kUnchanged:
+    case DriveOutcome::kDeclined:
+    case DriveOutcome::kRefused:
+    case DriveOutcome::kSkipped:
       PrintText(("\r\n" + path + ": not updated; the drive was left as it was.").c_str());
       break;
     default:

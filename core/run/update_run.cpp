@@ -44,14 +44,14 @@ bool RefusedOnWin9x() {
 
 namespace {
 
-int UpdateCurrentDrive() {
+DriveOutcome UpdateCurrentDrive() {
   switch (FamilyOf(gDefRow[0].model)) {
     case kFamilyDvdrom:
       return UpdateDvdrom();
     case kFamilyDvdrw:
       return UpdateDvdrw();
     default:
-      return 1;  // no procedure for this family: the drive is not updated
+      return DriveOutcome::kSkipped;  // no procedure for this family
   }
 }
 
@@ -122,16 +122,15 @@ int RunUpdate() {
     gDevId = gHooks->DriveAt(i);
     gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
     BeginDriveUpdate();
-    const int result = UpdateCurrentDrive();
-    const DriveOutcome outcome = EndDriveUpdate(result);
+    const DriveOutcome outcome = EndDriveUpdate(UpdateCurrentDrive());
     gHooks->DriveDone(i, outcome);
-    tally.unchanged += outcome == DriveOutcome::kUnchanged ? 1 : 0;
+    tally.unchanged += LeftUnchanged(outcome) ? 1 : 0;
     tally.failed +=
         outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun ? 1 : 0;
     // An interruption held while this drive was changed ends the run now,
     // before another drive is touched.
     const int interrupted = gHooks->StopAfterDrive();
-    if (result == kResultStopRun) {
+    if (outcome == DriveOutcome::kStoppedRun) {
       if (gHooks->ReportsRunOutcome()) ShowMsgId(kMsgTerminated, kStyleWarning);
       EndCmdApi();
       tally.stopped = true;
@@ -141,7 +140,7 @@ int RunUpdate() {
       EndCmdApi();
       return interrupted;
     }
-    if (result == 0) {
+    if (outcome == DriveOutcome::kUpdated) {
       ++gComplete;
       WaitTime(kPauseAfterUpdateMs);
     }
