@@ -96,13 +96,6 @@ const char* LinuxHooks::StartLine(int drive) const {
   return line.c_str();
 }
 
-int LinuxHooks::RunExitStatus(const RunTally& tally) const {
-  if (tally.stopped || tally.failed > 0) return kExitFailed;
-  if (tally.unchanged > 0 || gNotTaken > 0) return kExitLeftUnchanged;
-  if (tally.found == 0) return kExitNoDrive;
-  return kExitAllCurrent;
-}
-
 void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
   const std::string& path = TargetPath(gDevId);
   const bool failed = outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun;
@@ -157,7 +150,7 @@ int LinuxHooks::StopAfterDrive() const {
   const int signal = Os().HeldStopSignal();
   if (signal == 0) return 0;
   NoticeStoppedBySignal(signal, TargetPath(gDevId));
-  return kExitSignalBase + signal;
+  return signal;
 }
 
 void LinuxHooks::ShowProgress(long percent) const {

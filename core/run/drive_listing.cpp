@@ -375,22 +375,24 @@ void ListDrive(int index) {
 
 }  // namespace
 
-int RunListing() {
+RunOutcome RunListing() {
+  RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
   gLookOnly = 1;
   gUnlisted = 0;
-  if (!StartRun()) return 1;
+  if (!StartRun()) return outcome;
   if (!AccessStarted()) {
     // A listing of no drive would hide that none could be looked for: said
     // as the update says it, without its box.
     ShowMsgId(kMsgNoTarget, kStyleConsole);
     EndCmdApi();
-    return 1;
+    return outcome;
   }
 
   int found = EnumDevice();
-  if (const int status = gHooks->EndsRunAfterSearch(); status != 0) {
+  if (gHooks->EndsRunAfterSearch()) {
     EndCmdApi();
-    return status;
+    outcome.end = RunEnd::kChosenDriveMissing;
+    return outcome;
   }
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
@@ -402,7 +404,8 @@ int RunListing() {
   }
   PrintText(gHooks->NewLine());
   EndCmdApi();
-  return 0;
+  outcome.end = RunEnd::kListed;
+  return outcome;
 }
 
 }  // namespace kelvaro
