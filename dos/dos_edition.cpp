@@ -22,6 +22,7 @@
 #include "dos/atapi_transport.h"
 #include "dos/dos_hooks.h"
 #include "dos/dos_trace.h"
+#include "dos/exit_status.h"
 #include "dos/tick_timer.h"
 
 namespace kelvaro::dos {
@@ -250,7 +251,7 @@ int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   gAccess = &edition;
   gHooks = &DosHooks();
   OpenDosTrace(options);
-  const int exit_code = options.list ? RunListing() : RunUpdate();
+  const int exit_code = ExitStatusOf(options.list ? RunListing() : RunUpdate());
   DosTraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;

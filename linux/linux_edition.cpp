@@ -17,6 +17,7 @@
 #include "core/version.h"
 #include "linux/cp932_utf8.h"
 #include "linux/enumeration.h"
+#include "linux/exit_status.h"
 #include "linux/json_summary.h"
 #include "linux/linux_hooks.h"
 #include "linux/linux_state.h"
@@ -377,7 +378,7 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
     InForce& operator=(const InForce&) = delete;
   } in_force(&edition);
   if (!options.program.trace.empty()) StartTrace(api, options.program.trace);
-  const int exit_code = options.program.list ? RunListing() : RunUpdate();
+  const int exit_code = ExitStatusOf(options.program.list ? RunListing() : RunUpdate());
   TraceOutcome(exit_code);
   edition.EndLines();
   if (options.json) {

@@ -27,7 +27,9 @@ const char* OutcomeName(DriveOutcome outcome) {
       return "updated";
     case DriveOutcome::kCurrent:
       return "current";
-    case DriveOutcome::kUnchanged:
+    case DriveOutcome::kDeclined:
+    case DriveOutcome::kRefused:
+    case DriveOutcome::kSkipped:
       return "unchanged";
     case DriveOutcome::kFailed:
       return "failed";
@@ -53,7 +55,9 @@ void SumUp(const std::string& path, DriveOutcome outcome, const JsonDrive& d) {
                  "); nothing was sent to it.")
                     .c_str());
       break;
-    case DriveOutcome::kUnchanged:
+    case DriveOutcome::kDeclined:
+    case DriveOutcome::kRefused:
+    case DriveOutcome::kSkipped:
       PrintText(("\r\n" + path + ": not updated; the drive was left as it was.").c_str());
       break;
     default:
@@ -90,13 +94,6 @@ const char* LinuxHooks::StartLine(int drive) const {
     line = text + path + ".";
   }
   return line.c_str();
-}
-
-int LinuxHooks::RunExitStatus(const RunTally& tally) const {
-  if (tally.stopped || tally.failed > 0) return kExitFailed;
-  if (tally.unchanged > 0 || gNotTaken > 0) return kExitLeftUnchanged;
-  if (tally.found == 0) return kExitNoDrive;
-  return kExitAllCurrent;
 }
 
 void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
@@ -153,7 +150,7 @@ int LinuxHooks::StopAfterDrive() const {
   const int signal = Os().HeldStopSignal();
   if (signal == 0) return 0;
   NoticeStoppedBySignal(signal, TargetPath(gDevId));
-  return kExitSignalBase + signal;
+  return signal;
 }
 
 void LinuxHooks::ShowProgress(long percent) const {

@@ -14,7 +14,6 @@ class LinuxHooks final : public win32::Win32EditionHooks {
  public:
   int Say(int code, int style, const char* own_line) const override;
   const char* StartLine(int drive) const override;
-  int RunExitStatus(const RunTally& tally) const override;
   void DriveDone(int index, DriveOutcome outcome) const override;
   void DriveListed(const ListedDrive& drive) const override;
 

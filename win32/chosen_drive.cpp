@@ -5,7 +5,6 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/platform_flags.h"
-#include "core/run/program_options.h"
 #include "win32/own_text.h"
 #include "win32/win32_state.h"
 
@@ -15,10 +14,10 @@ bool ProbesPlace(const char* place) {
   return gOnlyPlace[0] == '\0' || std::strcmp(place, gOnlyPlace) == 0;
 }
 
-int EndIfChosenDriveMissing() {
+bool EndIfChosenDriveMissing() {
   // Access to the drives that did not start looked for none: the run ends
   // as it does without --drive, with its own words.
-  if (gOnlyPlace[0] == '\0' || gOnlyPlaceAnswered || gStartUpResult != 0) return 0;
+  if (gOnlyPlace[0] == '\0' || gOnlyPlaceAnswered || gStartUpResult != 0) return false;
   // A place of the other transport's kind is named for what it is.
   const bool aspi_place = gOnlyPlace[0] == 'h';
   const char* format = nullptr;
@@ -40,7 +39,7 @@ int EndIfChosenDriveMissing() {
   char line[400];
   std::snprintf(line, sizeof line, format, gOnlyPlace);
   PrintError(line);
-  return kExitBadArguments;
+  return true;
 }
 
 }  // namespace kelvaro::win32

@@ -8,8 +8,8 @@ namespace kelvaro::win32 {
 // Whether the enumeration probes `place` ("E:", "ha0:t1") in this run.
 bool ProbesPlace(const char* place);
 
-// After the enumeration: 2 when --drive names a place where no drive
-// answered (said in one line naming it), else 0.
-int EndIfChosenDriveMissing();
+// After the enumeration: true when --drive names a place where no drive
+// answered (said in one line naming it).
+bool EndIfChosenDriveMissing();
 
 }  // namespace kelvaro::win32

@@ -64,7 +64,7 @@ int StopForHeldEvent(const char* place) {
   char line[256];
   std::snprintf(line, sizeof line, format, kEventNames[event], place);
   PrintError(line);
-  return event == static_cast<int>(kCtrlBreakEvent) ? kExitCtrlBreak : kExitCtrlC;
+  return event == static_cast<int>(kCtrlBreakEvent) ? kSignalCtrlBreak : kSignalCtrlC;
 }
 
 void ResetConsoleEvents() {

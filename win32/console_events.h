@@ -9,18 +9,18 @@
 
 namespace kelvaro::win32 {
 
-// The exit statuses of a run an event stopped: 128 + the C run-time's
-// signal for it, SIGINT (2) and SIGBREAK (21), as a POSIX shell reports a
+// The C run-time's signals for the events, SIGINT and SIGBREAK: the run an
+// event stopped exits with 128 + its signal, as a POSIX shell reports a
 // program ended by a signal.
-inline constexpr int kExitCtrlC = 130;
-inline constexpr int kExitCtrlBreak = 149;
+inline constexpr int kSignalCtrlC = 2;
+inline constexpr int kSignalCtrlBreak = 21;
 
 // The drive at `place` is about to be changed: the handler is added.
 void HoldConsoleEvents(const char* place);
 // Its update has ended: the handler is taken away.
 void ReleaseConsoleEvents();
-// After a drive: the exit status of the event held while it was changed (the
-// run ends, which is said, naming `place`), or 0.
+// After a drive: the signal of the event held while it was changed (the run
+// ends, which is said, naming `place`), or 0.
 int StopForHeldEvent(const char* place);
 
 void ResetConsoleEvents();

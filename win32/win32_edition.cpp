@@ -18,6 +18,7 @@
 #include "win32/aspi_transport.h"
 #include "win32/console_events.h"
 #include "win32/enumeration.h"
+#include "win32/exit_status.h"
 #include "win32/keep_awake.h"
 #include "win32/pass_through.h"
 #include "win32/startup.h"
@@ -213,7 +214,7 @@ int RunWin32Program(Win32Api& api, const Win32Options& options) {
   gHooks = &Win32Hooks();
   const CommandLineChoices choices(options);
   if (!program.trace.empty()) OpenTrace(program.trace, "win32");
-  const int exit_code = program.list ? RunListing() : RunUpdate();
+  const int exit_code = ExitStatusOf(program.list ? RunListing() : RunUpdate());
   TraceOutcome(exit_code);
   gAccess = nullptr;
   return exit_code;

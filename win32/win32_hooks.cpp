@@ -55,7 +55,7 @@ const char* Win32EditionHooks::StartLine(int) const {
 bool Win32EditionHooks::ReportsRunOutcome() const {
   return true;
 }
-int Win32EditionHooks::EndsRunAfterSearch() const {
+bool Win32EditionHooks::EndsRunAfterSearch() const {
   return EndIfChosenDriveMissing();
 }
 

@@ -20,7 +20,7 @@ class Win32EditionHooks : public EditionHooks {
   int DriveAt(int index) const override;
   const char* StartLine(int) const override;
   bool ReportsRunOutcome() const override;
-  int EndsRunAfterSearch() const override;
+  bool EndsRunAfterSearch() const override;
   bool MayChangeDrive() const override;
   void HoldInterruptions() const override;
   void ReleaseInterruptions() const override;

@@ -22,8 +22,6 @@ namespace kelvaro {
 namespace {
 
 constexpr long kVerifiedRom = 0x20000;
-constexpr int kResultNotUpdated = 1;
-constexpr int kResultDeclined = 7;
 
 // Some models' ROM can be read back and compared.
 bool Verifiable() {
@@ -36,83 +34,74 @@ int LoadImage() {
   return -1;
 }
 
-// Whether the firmware comparison found the drive current.
-bool gFoundCurrent = false;
-
-// Everything before the drive is touched, with only reading commands: 0 to go
-// on, else the procedure's result.
-int CheckDrive() {
-  gFoundCurrent = false;
-  if (ChkDrvFirm2() == -1) return 1;
-  if (LoadImage() != 0) return -1;
-  if (ShowInq(0) != 0) return -1;
+// Everything before the drive is touched, with only reading commands:
+// kUpdated when nothing stands in the update's way, else what the update
+// comes to.
+DriveOutcome CheckDrive() {
+  if (ChkDrvFirm2() == -1) return DriveOutcome::kRefused;
+  if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
+  if (ShowInq(0) != 0) return DriveOutcome::kStoppedRun;
   MarkLookReason();
   gPatchLoaded = 0;
   if (gHooks->TakesPatch() && gPatch == 1 && LoadPatchToBuf() != 0) {
     ShowMsgId(kMsgPatchFailed, kStyleConsole);
-    return -1;
+    return DriveOutcome::kStoppedRun;
   }
   // A loaded patch is part of the image, not of the verdict: the reason
   // starts at the comparison.
   MarkLookReason();
   const int checked = ChkCurFirm2();
-  gFoundCurrent = checked == 1;
-  if (gFoundCurrent) NoteDriveCurrent();
-  if (checked != 0) return checked;
+  if (checked == 1) return DriveOutcome::kCurrent;
+  if (checked != 0) return OutcomeOfFailedStep(checked, DriveOutcome::kRefused);
 
   if (Verifiable() && RomVerify(kVerifiedRom) == 0) {
-    gFoundCurrent = true;
-    NoteDriveCurrent();
     gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                 kDosFirmwareAlreadyLatest);
-    return 1;
+    return DriveOutcome::kCurrent;
   }
   // The HEX file is the release's: checked last, as it is read whole.
-  return CheckReleaseFile(gFwFile) != 0 ? kResultNotUpdated : 0;
+  return CheckReleaseFile(gFwFile) != 0 ? DriveOutcome::kRefused : DriveOutcome::kUpdated;
 }
 
 }  // namespace
 
-int LookAtDvdrom() {
-  const int checked = CheckDrive();
-  if (gFoundCurrent) return kLookCurrent;
-  if (checked == -1) return kLookRefusedStopsRun;
-  return checked == 0 ? kLookWouldUpdate : kLookRefused;
+DriveOutcome LookAtDvdrom() {
+  return CheckDrive();
 }
 
-int UpdateDvdrom() {
-  const int checked = CheckDrive();
-  if (checked != 0) return checked;
-  if (gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return kResultDeclined;
+DriveOutcome UpdateDvdrom() {
+  const DriveOutcome checked = CheckDrive();
+  if (checked != DriveOutcome::kUpdated) return checked;
+  if (gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return DriveOutcome::kDeclined;
   // From here the drive is changed: the update mode, the blocks, the
   // re-flash.
-  if (!BeginChanging()) return kResultNotUpdated;
+  if (!BeginChanging()) return DriveOutcome::kSkipped;
   // The read-back used the work buffer: the image is read again.
-  if (LoadImage() != 0) return -1;
+  if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
   gHooks->Say(kMsgNowUpdating, kStyleConsole, kDosNowUpdating);
   const int entered = EntExtMode();
   if (entered != 0) {
     gHooks->Say(kMsgUpdateModeFailed, kStyleConsole, kDosUpdateModeFailed);
-    return entered;
+    return OutcomeOfFailedStep(entered, DriveOutcome::kFailed);
   }
   if (DiscStop() != 0) GetErrInfo();  // not reported; the sense is only collected
   if (FwXfer() != 0) {
     gHooks->Say(kMsgTransferFailed, kStyleConsole, nullptr);
-    return -1;
+    return DriveOutcome::kStoppedRun;
   }
   const int updated = FwUpdate();
   if (updated != 0) {
     gHooks->Say(kMsgUpdateFailed, kStyleConsole, nullptr);
-    return updated;
+    return OutcomeOfFailedStep(updated, DriveOutcome::kFailed);
   }
   WaitTime(2000);
   if (Verifiable() && RomVerify(kVerifiedRom) != 0) {
     gHooks->Say(kMsgVerifyError, kStyleConsole, nullptr);
-    return 1;
+    return DriveOutcome::kFailed;
   }
-  if (ShowInq(1) != 0) return -1;
+  if (ShowInq(1) != 0) return DriveOutcome::kStoppedRun;
   gHooks->Say(kMsgSuccess, kStyleConsole, nullptr);
-  return 0;
+  return DriveOutcome::kUpdated;
 }
 
 }  // namespace kelvaro

@@ -1,13 +1,15 @@
 // The update of one DVD-ROM drive, the current drive gDevId.
 #pragma once
 
+#include "core/run/drive_outcome.h"
+
 namespace kelvaro {
 
-// 0 updated; -1 stop the run; any other value: this drive was not updated.
-int UpdateDvdrom();
+DriveOutcome UpdateDvdrom();
 
-// The checks of UpdateDvdrom on the current drive, reading only: a
-// LookVerdict. The version it would get is gRevision.
-int LookAtDvdrom();
+// The checks of UpdateDvdrom on the current drive, reading only: what an
+// update would come to (kUpdated, kCurrent, kRefused or kStoppedRun). The
+// version it would get is gRevision.
+DriveOutcome LookAtDvdrom();
 
 }  // namespace kelvaro

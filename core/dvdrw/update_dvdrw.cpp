@@ -29,10 +29,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr int kResultStop = -1;
-constexpr int kResultSkip = 1;
-constexpr int kResultDeclined = 7;
-
 constexpr int kKernelPieces = static_cast<int>(kKernelPartSize / kPiece);
 static_assert(kKernelPieces == kDosKernelPieces, "a DOS line for each kernel piece");
 
@@ -40,45 +36,47 @@ static_assert(kKernelPieces == kDosKernelPieces, "a DOS line for each kernel pie
 // letter) before the drive is switched into its kernel: a missing or bad file
 // found only after the switch would leave the drive in its flashing mode. The
 // normal part is loaded again afterwards, for the checks and the transfer.
-int PrecheckKernelPart() {
+// False when a file failed them (said).
+bool PrecheckKernelPart() {
   if (LoadPartHead(0) != 0) {
     gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[0]);
-    return kResultStop;
+    return false;
   }
   if (LoadPartHead(1) != 0) {
     gHooks->Say(kMsgLoadFailed, kStyleConsole, kDosNormalLoadFailed);
-    return kResultStop;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-// Sends the kernel part: its first 128 KiB in four pieces.
-int SendKernelPart() {
+// Sends the kernel part: its first 128 KiB in four pieces. False when it did
+// not reach the drive whole.
+bool SendKernelPart() {
   if (LoadPartHead(0) != 0) {
     gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[0]);
-    return kResultStop;
+    return false;
   }
-  if (ChkKrnlVer() != 0) return kResultStop;
+  if (ChkKrnlVer() != 0) return false;
   for (int i = 0; i < kKernelPieces; ++i) {
     const long offset = i * kPiece;
     // The first piece is the one the head load left in the buffer.
     unsigned char* piece = i == 0 ? pText : PartPiece(0, offset, kPiece);
     if (piece == nullptr) {
       gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[i]);
-      return kResultStop;
+      return false;
     }
     if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece) != 0) {
       gHooks->Say(kMsgKernelPartFailed, kStyleError, kDosKernelSendFailed[i]);
-      return kResultStop;
+      return false;
     }
   }
   WaitTime(2000);
   // A normal part loaded whole had its place taken by the kernel part.
   if (!gHooks->ImageInWorkBuffer() && LoadBinToBuf(1) != 0) {
     ShowMsgId(kMsgLoadFailed, kStyleConsole);
-    return kResultStop;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 // Sends the normal part in pieces with the progress line. True when every
@@ -114,32 +112,28 @@ bool SendNormalPart() {
 }
 
 // The parts the update sends are the release's files: the normal part, and
-// the kernel part where the row sends one. 0, or kResultSkip after the line
-// that names the file that differs.
-int CheckSentParts() {
-  if (CheckReleaseFile(gFwFile) != 0) return kResultSkip;
-  if (gUpgType != 0) return 0;
+// the kernel part where the row sends one. False after the line that names
+// the file that differs.
+bool CheckSentParts() {
+  if (CheckReleaseFile(gFwFile) != 0) return false;
+  if (gUpgType != 0) return true;
   // An 8.3 name: a longer one is no release file, and is refused as such.
   char kernel[14];
   std::memcpy(kernel, gFwFile, sizeof kernel - 1);
   kernel[sizeof kernel - 1] = '\0';
   kernel[7] = '0';
-  return CheckReleaseFile(kernel) != 0 ? kResultSkip : 0;
+  return CheckReleaseFile(kernel) == 0;
 }
 
-// What the firmware comparison found last: 1 when the drive already holds the
-// image's firmware.
-int gFirmCheck = 0;
-
 // Everything before the drive is touched: the checks and the questions.
-// 0 to go on, else the procedure's result. A look-only run asks nothing.
-int CheckAndAsk() {
-  gFirmCheck = 0;
+// kUpdated when nothing stands in the update's way, else what the update
+// comes to. A look-only run asks nothing.
+DriveOutcome CheckAndAsk() {
   if (LoadPartHead(1) != 0) {
     gHooks->Say(kMsgLoadFailed, kStyleError, kDosNormalLoadFailed);
-    return kResultStop;
+    return DriveOutcome::kStoppedRun;
   }
-  if (ShowInq(0) != 0) return kResultStop;
+  if (ShowInq(0) != 0) return DriveOutcome::kStoppedRun;
 
   char line[48];
   std::snprintf(line, sizeof line, "\nCurrent Signature = %.8s",
@@ -147,95 +141,93 @@ int CheckAndAsk() {
   PrintText(line);
 
   MarkLookReason();
-  gFirmCheck = ChkCurFirm(1);
-  if (gFirmCheck == 1) NoteDriveCurrent();
-  if (gFirmCheck != 0) return kResultSkip;
+  const int firmware = ChkCurFirm(1);
+  if (firmware == 1) return DriveOutcome::kCurrent;
+  if (firmware != 0) return DriveOutcome::kRefused;
   // A one-way update is asked about where questions can be asked.
   if (gCaution != 0 && gHooks->AsksQuestions() && gLookOnly == 0) {
     if (DvdrwModelOf(gModel).power_off_below_023 && gVer < 0x23) {
       ShowMsgId(kMsgPowerOffOnce, kStyleInfo);
     } else if (ShowMsgId(kMsgOneWay, kStyleYesNo) == kAnswerNo) {
       ShowMsgId(kMsgCanceled, kStyleWarning);
-      return kResultSkip;
+      return DriveOutcome::kDeclined;
     }
   }
-  if (ChkDiscInsertion() != 0) return kResultSkip;
+  if (ChkDiscInsertion() != 0) return DriveOutcome::kRefused;
   if (gKernel == 0) {
     const int region = GetDrvRgn();
     if (region != 0) {
       ShowMsgId(kMsgNotCorrectFirmware, kStyleError);
-      return region;
+      return OutcomeOfFailedStep(region, DriveOutcome::kRefused);
     }
   }
   // A file that is not the release's is named as such, before the checks of
   // the kernel part would find fault with a part of it.
-  if (const int sent = CheckSentParts(); sent != 0) return sent;
-  if (gUpgType == 0) {
-    const int kernel_file = PrecheckKernelPart();
-    if (kernel_file != 0) return kernel_file;
+  if (!CheckSentParts()) return DriveOutcome::kRefused;
+  if (gUpgType == 0 && !PrecheckKernelPart()) return DriveOutcome::kStoppedRun;
+  if (gLookOnly != 0) return DriveOutcome::kUpdated;
+  if (gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) {
+    return DriveOutcome::kDeclined;
   }
-  if (gLookOnly != 0) return 0;
-  if (gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) return kResultDeclined;
-  return 0;
+  return DriveOutcome::kUpdated;
 }
 
 }  // namespace
 
-int LookAtDvdrw(char (&to)[5]) {
+DriveOutcome LookAtDvdrw(char (&to)[5]) {
   std::memset(to, 0, sizeof to);
-  if (ChkDrvFirm() == -1) return kLookRefused;
+  if (ChkDrvFirm() == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
   gKernel = 0;
-  const int checked = CheckAndAsk();
-  if (gFirmCheck == 1) return kLookCurrent;
-  if (checked == kResultStop) return kLookRefusedStopsRun;
-  if (checked != 0) return kLookRefused;
+  const DriveOutcome checked = CheckAndAsk();
+  if (checked == DriveOutcome::kCurrent || checked == DriveOutcome::kStoppedRun) return checked;
+  if (checked != DriveOutcome::kUpdated) return DriveOutcome::kRefused;
   // The part's header is still where the checks read it.
   std::memcpy(to, pText + kPartVersion, 4);
-  return kLookWouldUpdate;
+  return DriveOutcome::kUpdated;
 }
 
-int UpdateDvdrw() {
-  if (ChkDrvFirm() == -1) return kResultSkip;
+DriveOutcome UpdateDvdrw() {
+  if (ChkDrvFirm() == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
 
   for (;;) {
     gKernel = 0;
-    const int checked = CheckAndAsk();
-    if (checked != 0) return checked;
+    const DriveOutcome checked = CheckAndAsk();
+    if (checked != DriveOutcome::kUpdated) return checked;
 
     // From here the drive is changed: the switch to its kernel, or pieces
     // to a drive that already runs it.
-    if (!BeginChanging()) return kResultSkip;
+    if (!BeginChanging()) return DriveOutcome::kSkipped;
     ShowMsgId(kMsgNowUpdating, kStyleConsole);
     if (gKernel == 0) {
-      if (MoveToKrnlModeRW(gModel) != 0) return kResultStop;
+      if (MoveToKrnlModeRW(gModel) != 0) return DriveOutcome::kStoppedRun;
       WaitTime(1000);
-      if (ChkKrnlMode() != 0) return kResultStop;
+      if (ChkKrnlMode() != 0) return DriveOutcome::kStoppedRun;
     }
-    if (gUpgType == 0 && SendKernelPart() != 0) return kResultStop;
+    if (gUpgType == 0 && !SendKernelPart()) return DriveOutcome::kStoppedRun;
 
     const bool complete = SendNormalPart();
     // Without a question there is no retry: an incomplete transfer ends here.
-    if (!complete && !gHooks->AsksQuestions()) return kResultStop;
+    if (!complete && !gHooks->AsksQuestions()) return DriveOutcome::kStoppedRun;
     if (complete) {
       if (!IntelOnAspi())
         gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
       SwitchBackAndWait();
     }
 
-    if (ShowInq(1) != 0) return kResultStop;
+    if (ShowInq(1) != 0) return DriveOutcome::kStoppedRun;
     const bool in_kernel = std::memcmp(gInq + 32, "000", 3) == 0;
     if (!in_kernel) {
       // The drive runs some normal firmware again: it was updated only when
       // the new one arrived whole and is the one the drive booted.
-      if (!complete) return kResultStop;
+      if (!complete) return DriveOutcome::kStoppedRun;
       if (!RunsImageVersion()) {
         PrintOtherFirmware();
-        return kResultStop;
+        return DriveOutcome::kStoppedRun;
       }
       ShowMsgId(kMsgSuccess, kStyleConsole);
-      return 0;
+      return DriveOutcome::kUpdated;
     }
     // The second hand-over behind the Intel driver starts a re-flash too:
     // never on a normal part that did not arrive whole.
@@ -245,9 +237,9 @@ int UpdateDvdrw() {
     }
     if (!gHooks->AsksQuestions()) {
       gHooks->Say(kMsgRetry, kStyleYesNo, kDosStillInKernel);
-      return kResultStop;
+      return DriveOutcome::kStoppedRun;
     }
-    if (ShowMsgId(kMsgRetry, kStyleYesNo) == kAnswerNo) return kResultStop;
+    if (ShowMsgId(kMsgRetry, kStyleYesNo) == kAnswerNo) return DriveOutcome::kStoppedRun;
   }
 }
 

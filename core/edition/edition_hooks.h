@@ -13,14 +13,6 @@ namespace kelvaro {
 
 struct ListedDrive;
 
-// How the drives of an update run ended, for its exit status.
-struct RunTally {
-  int found = 0;         // target drives the enumeration found
-  int unchanged = 0;     // declined, or refused before anything was sent
-  int failed = 0;        // started and not ended on the new firmware, or ended the run
-  bool stopped = false;  // a drive's failure ended the run
-};
-
 class EditionHooks {
  public:
   virtual ~EditionHooks() = default;
@@ -53,15 +45,10 @@ class EditionHooks {
   // The run's end is reported: why it stopped, or how many drives were
   // updated.
   virtual bool ReportsRunOutcome() const = 0;
-  // The exit status of an update run, from what its drives came to: 1 when
-  // no target was found or a drive's failure ended the run, else 0.
-  virtual int RunExitStatus(const RunTally& tally) const {
-    return tally.found == 0 || tally.stopped ? 1 : 0;
-  }
-  // After the drives were looked for: the exit status that ends the run at
-  // once, before any drive is checked or changed (the drive the command line
-  // names is not there; the edition has said so), or 0 to go on.
-  virtual int EndsRunAfterSearch() const { return 0; }
+  // After the drives were looked for: true when the run ends at once, before
+  // any drive is checked or changed (the drive the command line names is not
+  // there; the edition has said so).
+  virtual bool EndsRunAfterSearch() const { return false; }
   // The update of the `index`-th drive found has ended so.
   virtual void DriveDone(int /*index*/, DriveOutcome /*outcome*/) const {}
   // The listing's verdict on one drive.
@@ -78,8 +65,9 @@ class EditionHooks {
   virtual void HoldInterruptions() const {}
   // Its update has ended: interruptions act again.
   virtual void ReleaseInterruptions() const {}
-  // After a drive's update: the exit status the run ends with at once (an
-  // interruption arrived while the drive was being changed), or 0 to go on.
+  // After a drive's update: the signal that ends the run at once (an
+  // interruption arrived while the drive was being changed, and was said),
+  // or 0 to go on.
   virtual int StopAfterDrive() const { return 0; }
 
   // ---- Commands.

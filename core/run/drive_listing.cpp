@@ -16,6 +16,7 @@
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/edition/edition_hooks.h"
 #include "core/platform_flags.h"
+#include "core/run/drive_outcome.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
@@ -109,12 +110,12 @@ void MarkCollected() {
 // Runs `look` with the checks' console collected in gCollector; returns its
 // result.
 template <typename Look>
-int Collect(Look look) {
+DriveOutcome Collect(Look look) {
   AccessLayer* edition = gAccess;
   gCollector.Begin(edition);
   gAccess = &gCollector;
   SetLookReasonMarker(MarkCollected);
-  const int result = look();
+  const DriveOutcome result = look();
   SetLookReasonMarker(nullptr);
   gAccess = edition;
   return result;
@@ -259,32 +260,33 @@ void ShowRow(int row) {
 // drive, found by its own checks with their lines collected; `to` receives
 // the version it would get. No output line is built here: the checks run
 // on what is left of the stack.
-[[gnu::noinline]] int Look(char (&to)[5]) {
+[[gnu::noinline]] DriveOutcome Look(char (&to)[5]) {
   const int family = FamilyOf(gDefRow[0].model);
   if (RefusedOnWin9x()) {
     return Collect([] {
       ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
-      return static_cast<int>(kLookRefusedStopsRun);
+      return DriveOutcome::kStoppedRun;
     });
   }
   if (family == kFamilyDvdrw) return Collect([&] { return LookAtDvdrw(to); });
-  const int verdict = Collect([] { return LookAtDvdrom(); });
+  const DriveOutcome verdict = Collect([] { return LookAtDvdrom(); });
   std::memcpy(to, gRevision, 4);
   return verdict;
 }
 
-[[gnu::noinline]] void ShowVerdict(int verdict, const unsigned char* from, const char* to) {
+[[gnu::noinline]] void ShowVerdict(DriveOutcome verdict, const unsigned char* from,
+                                   const char* to) {
   if (FamilyOf(gDefRow[0].model) == kFamilyDvdrom) {
     Line("  ROM identity: model ").Quoted(gRomModel, 16).Add(", CPU ").Quoted(gRomCpu, 16);
   }
   switch (verdict) {
-    case kLookWouldUpdate:
+    case DriveOutcome::kUpdated:
       Line("  Update      : would update from ").Quoted(from, 4).Add(" to ").Quoted(to, 4);
       break;
-    case kLookCurrent:
+    case DriveOutcome::kCurrent:
       ReasonLines("  Update      : already current: ", gCollector.Reason());
       break;
-    case kLookRefusedStopsRun:
+    case DriveOutcome::kStoppedRun:
       ReasonLines("  Update      : refused, and an update run would end here: ",
                   gCollector.Reason());
       break;
@@ -353,16 +355,16 @@ void ListDrive(int index) {
   gDevId = gHooks->DriveAt(index);
   if (ShowSeen(gSeen[index]) < 0) return;
   char to[5] = {};
-  const int verdict = Look(to);
+  const DriveOutcome verdict = Look(to);
   ShowVerdict(verdict, gSeen[index].inquiry + 32, to);
   switch (verdict) {
-    case kLookWouldUpdate:
+    case DriveOutcome::kUpdated:
       Report(gSeen[index], "would-update", "", to);
       break;
-    case kLookCurrent:
+    case DriveOutcome::kCurrent:
       Report(gSeen[index], "current", gCollector.Reason());
       break;
-    case kLookRefusedStopsRun:
+    case DriveOutcome::kStoppedRun:
       Report(gSeen[index], "refused-stops-run", gCollector.Reason());
       break;
     default:
@@ -373,22 +375,24 @@ void ListDrive(int index) {
 
 }  // namespace
 
-int RunListing() {
+RunOutcome RunListing() {
+  RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
   gLookOnly = 1;
   gUnlisted = 0;
-  if (!StartRun()) return 1;
+  if (!StartRun()) return outcome;
   if (!AccessStarted()) {
     // A listing of no drive would hide that none could be looked for: said
     // as the update says it, without its box.
     ShowMsgId(kMsgNoTarget, kStyleConsole);
     EndCmdApi();
-    return 1;
+    return outcome;
   }
 
   int found = EnumDevice();
-  if (const int status = gHooks->EndsRunAfterSearch(); status != 0) {
+  if (gHooks->EndsRunAfterSearch()) {
     EndCmdApi();
-    return status;
+    outcome.end = RunEnd::kChosenDriveMissing;
+    return outcome;
   }
   if (found > kListedDrives) found = kListedDrives;
   for (int i = 0; i < found; ++i) ListDrive(i);
@@ -400,7 +404,8 @@ int RunListing() {
   }
   PrintText(gHooks->NewLine());
   EndCmdApi();
-  return 0;
+  outcome.end = RunEnd::kListed;
+  return outcome;
 }
 
 }  // namespace kelvaro

@@ -3,11 +3,13 @@
 // with reading commands only.
 #pragma once
 
+#include "core/run/run_outcome.h"
+
 namespace kelvaro {
 
 // The program's main when it only looks. gAccess and gHooks must be set.
-// Returns 0 when the listing ran, 1 when the access layer could not start
-// (said as the update run says it).
-int RunListing();
+// Ends kListed, kNoAccess when the access layer could not start (said as the
+// update run says it), or kChosenDriveMissing.
+RunOutcome RunListing();
 
 }  // namespace kelvaro

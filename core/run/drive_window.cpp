@@ -7,8 +7,6 @@ namespace {
 
 // The current drive's window is open.
 bool gChanging = false;
-// The current drive was found on the release's firmware.
-bool gCurrent = false;
 
 }  // namespace
 
@@ -24,28 +22,20 @@ bool DriveWasChanged() {
   return gChanging;
 }
 
-void NoteDriveCurrent() {
-  gCurrent = true;
-}
-
 void BeginDriveUpdate() {
   gChanging = false;
-  gCurrent = false;
 }
 
-DriveOutcome EndDriveUpdate(int result) {
+DriveOutcome EndDriveUpdate(DriveOutcome outcome) {
   const bool changed = gChanging;
   if (changed) gHooks->ReleaseInterruptions();
   gChanging = false;
-  if (result == kResultUpdated) return DriveOutcome::kUpdated;
-  if (result == kResultStopRun) return DriveOutcome::kStoppedRun;
-  if (changed) return DriveOutcome::kFailed;
-  return gCurrent ? DriveOutcome::kCurrent : DriveOutcome::kUnchanged;
+  if (outcome == DriveOutcome::kUpdated || outcome == DriveOutcome::kStoppedRun) return outcome;
+  return changed ? DriveOutcome::kFailed : outcome;
 }
 
 void ResetDriveWindow() {
   gChanging = false;
-  gCurrent = false;
 }
 
 }  // namespace kelvaro

@@ -49,14 +49,6 @@ bool KeepsDrive(int n, bool target);
 // `inquiry`, and gRwInfo), where a look-only run lists it.
 void SeeDrive(int n, const char* place, const unsigned char* inquiry, bool has_info);
 
-// What the checks found for the current drive.
-enum LookVerdict {
-  kLookWouldUpdate = 0,
-  kLookCurrent = 1,         // already holds the release's firmware
-  kLookRefused = 2,         // not updated; the run goes on
-  kLookRefusedStopsRun = 3  // not updated, and the update run would end here
-};
-
 // What the listing found for one drive, as an edition reports it.
 struct ListedDrive {
   const SeenDrive* seen;

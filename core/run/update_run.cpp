@@ -44,14 +44,14 @@ bool RefusedOnWin9x() {
 
 namespace {
 
-int UpdateCurrentDrive() {
+DriveOutcome UpdateCurrentDrive() {
   switch (FamilyOf(gDefRow[0].model)) {
     case kFamilyDvdrom:
       return UpdateDvdrom();
     case kFamilyDvdrw:
       return UpdateDvdrw();
     default:
-      return 1;  // no procedure for this family: the drive is not updated
+      return DriveOutcome::kSkipped;  // no procedure for this family
   }
 }
 
@@ -86,20 +86,22 @@ bool AccessStarted() {
   return gStartResult == 0;
 }
 
-int RunUpdate() {
+RunOutcome RunUpdate() {
+  RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
   // A transport that did not start finds no drive below.
-  if (!StartRun()) return 1;
+  if (!StartRun()) return outcome;
 
-  RunTally tally;
-  tally.found = EnumDevice();
-  if (const int status = gHooks->EndsRunAfterSearch(); status != 0) {
+  const int found = EnumDevice();
+  if (gHooks->EndsRunAfterSearch()) {
     EndCmdApi();
-    return status;
+    outcome.end = RunEnd::kChosenDriveMissing;
+    return outcome;
   }
-  if (tally.found == 0) {
+  if (found == 0) {
     ShowMsgId(kMsgNoTarget, kStyleInfo);
     EndCmdApi();
-    return gHooks->RunExitStatus(tally);
+    outcome.end = RunEnd::kNoTarget;
+    return outcome;
   }
 
   // Without questions every drive is updated without one.
@@ -114,7 +116,8 @@ int RunUpdate() {
   if (RefusedOnWin9x()) {
     ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
     EndCmdApi();
-    return 1;
+    outcome.end = RunEnd::kRefusedOnWin9x;
+    return outcome;
   }
 
   gComplete = 0;
@@ -122,26 +125,28 @@ int RunUpdate() {
     gDevId = gHooks->DriveAt(i);
     gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
     BeginDriveUpdate();
-    const int result = UpdateCurrentDrive();
-    const DriveOutcome outcome = EndDriveUpdate(result);
-    gHooks->DriveDone(i, outcome);
-    tally.unchanged += outcome == DriveOutcome::kUnchanged ? 1 : 0;
-    tally.failed +=
-        outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun ? 1 : 0;
+    const DriveOutcome drive = EndDriveUpdate(UpdateCurrentDrive());
+    gHooks->DriveDone(i, drive);
+    if (LeftUnchanged(drive)) outcome.some_unchanged = true;
+    if (drive == DriveOutcome::kFailed || drive == DriveOutcome::kStoppedRun) {
+      outcome.some_failed = true;
+    }
     // An interruption held while this drive was changed ends the run now,
     // before another drive is touched.
-    const int interrupted = gHooks->StopAfterDrive();
-    if (result == kResultStopRun) {
+    const int signal = gHooks->StopAfterDrive();
+    outcome.signal = static_cast<unsigned char>(signal);
+    if (drive == DriveOutcome::kStoppedRun) {
       if (gHooks->ReportsRunOutcome()) ShowMsgId(kMsgTerminated, kStyleWarning);
       EndCmdApi();
-      tally.stopped = true;
-      return interrupted != 0 ? interrupted : gHooks->RunExitStatus(tally);
+      outcome.end = signal != 0 ? RunEnd::kInterrupted : RunEnd::kDriveStoppedRun;
+      return outcome;
     }
-    if (interrupted != 0) {
+    if (signal != 0) {
       EndCmdApi();
-      return interrupted;
+      outcome.end = RunEnd::kInterrupted;
+      return outcome;
     }
-    if (result == 0) {
+    if (drive == DriveOutcome::kUpdated) {
       ++gComplete;
       WaitTime(kPauseAfterUpdateMs);
     }
@@ -155,7 +160,8 @@ int RunUpdate() {
     ShowMsgId(kMsgSomeUpdated, kStyleInfo);
   }
   EndCmdApi();
-  return gHooks->RunExitStatus(tally);
+  outcome.end = RunEnd::kDrivesDone;
+  return outcome;
 }
 
 }  // namespace kelvaro

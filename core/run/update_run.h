@@ -2,13 +2,13 @@
 // enumeration, the question for all drives, the drive loop and the summary.
 #pragma once
 
+#include "core/run/run_outcome.h"
+
 namespace kelvaro {
 
-// The program's main in either edition. gAccess and gHooks must be set.
-// Returns the exit code: 0 when the drive loop ran to its end, 1 when the
-// access layer could not start, no target was found or an update procedure
-// stopped the run.
-int RunUpdate();
+// The program's main in every edition. gAccess and gHooks must be set.
+// Returns how the run ended; the edition makes its exit status of it.
+RunOutcome RunUpdate();
 
 // The run refuses the release on Windows 95/98/Me before the first drive.
 bool RefusedOnWin9x();

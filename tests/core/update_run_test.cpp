@@ -11,6 +11,7 @@
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "tests/support/fake_access_layer.h"
+#include "win32/exit_status.h"
 
 namespace kelvaro {
 namespace {
@@ -40,7 +41,7 @@ class RunWithRows {
 
 TEST(UpdateRun, NoTargetEndsWithMessage28AndExitCode1) {
   FakeAccessLayer fake;
-  EXPECT_EQ(RunUpdate(), 1);
+  EXPECT_EQ(win32::ExitStatusOf(RunUpdate()), 1);
   EXPECT_EQ(fake.console, std::string(kBanner) + "\r\nAvailable target is not found.");
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].flags, 0x40u);
@@ -52,7 +53,7 @@ TEST(UpdateRun, OneDriveIsConfirmedPerDriveWithoutTheQuestionForAll) {
   RunWithRows rows({Row(0x2000)});
   FakeAccessLayer fake;
   fake.drives = 1;
-  EXPECT_EQ(RunUpdate(), 0);
+  EXPECT_EQ(win32::ExitStatusOf(RunUpdate()), 0);
   EXPECT_EQ(gAllAuto, 0);
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_EQ(fake.end_calls, 1);
@@ -78,7 +79,7 @@ TEST(UpdateRun, FamilyWithoutProcedureVisitsEveryDriveAndShowsNoSummary) {
   FakeAccessLayer fake;
   fake.drives = 3;
   fake.answers = {7};
-  EXPECT_EQ(RunUpdate(), 0);
+  EXPECT_EQ(win32::ExitStatusOf(RunUpdate()), 0);
   EXPECT_EQ(fake.console, std::string(kBanner) +
                               "\r\nStart updating the device No.1."
                               "\r\nStart updating the device No.2."
@@ -105,7 +106,7 @@ class Win9xRefusalTest : public testing::Test {
     fake_.drives = 2;
     fake_.answers = {6};
     gIf = if_value;  // as start-up would have chosen the transport
-    return RunUpdate();
+    return win32::ExitStatusOf(RunUpdate());
   }
   FakeAccessLayer fake_;
 };
