@@ -14,8 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "emu/power_on_states.h"
 #include "emu/report/report_json.h"
 #include "emu/run_record.h"
+#include "emu/scenario/invalid_scenario_text.h"
 #include "emu/scenario/scenario.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
@@ -405,7 +407,7 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   try {
     scenario = emu::LoadScenarioFile(scenario_file.string());
   } catch (const emu::ScenarioError& e) {
-    throw WineError(std::string("invalid scenario: ") + e.what());
+    throw InvalidScenario(emu::InvalidScenarioText(scenario_path, e));
   }
 
   const std::string version = WineVersion(scenario.os);
@@ -613,8 +615,15 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
       }
     }
   }
-  if (!scenario.drives.empty() && !drives_seen) {
-    throw WineError("the emulated drives wrote no final state" + where);
+  if (!drives_seen) {
+    // The drives write their state when the process that reached them ends.
+    // A program that never reached one (it refused its command line, or
+    // ended before it opened a drive) leaves them as they were at power-on;
+    // one that sent commands and left no state lost the drives' answer.
+    if (!commands.empty()) throw WineError("the emulated drives wrote no final state" + where);
+    emu::RunRecord untouched;
+    untouched.drives = emu::PowerOnStates(scenario);
+    drives = Json::parse(emu::ReportJson(untouched))["drives"];
   }
   report["commands"] = commands;
   report["drives"] = drives;
