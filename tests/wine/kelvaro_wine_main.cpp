@@ -2,6 +2,7 @@
 // describes, with the drives emulated behind the test WNASPI32.DLL or SG_IO, and
 // writes the run's report in kelvaro-emu's form.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const kelvaro::wine::WineError& e) {
     std::fprintf(stderr, "kelvaro-wine: %s\n", e.what());
+    return 3;
+  } catch (const std::exception& e) {
+    // A file of the run that could not be made or read.
+    std::fprintf(stderr, "kelvaro-wine: the run could not be made: %s\n", e.what());
     return 3;
   }
 }

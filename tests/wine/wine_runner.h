@@ -16,6 +16,7 @@
 // a run takes as long as the waits the program makes.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,8 @@ class WineSession {
 
  private:
   struct Prefix;
+  static std::string PrefixKey(const std::string& version, const std::string& cdrom_letters);
+  std::filesystem::path PrefixDir(const std::string& key) const;
   Prefix& PrefixFor(const std::string& version, const std::string& cdrom_letters);
   // Makes the prefix unless an earlier session did, and starts its server.
   void StartPrefix(const Prefix& prefix, const std::string& version,
