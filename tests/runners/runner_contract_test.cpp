@@ -113,17 +113,20 @@ class RunnerContract : public testing::TestWithParam<Runner> {
 };
 
 // An invalid scenario is the same error as in kelvaro-emu: exit 2, the same
-// line on standard error under the runner's own name, nothing run.
+// line on standard error under the runner's own name, nothing run. So is a
+// scenario file that cannot be read.
 TEST_P(RunnerContract, InvalidScenarioExitsTwoAsKelvaroEmu) {
-  const std::string scenario = Scenario("invalid.json");
-  const Outcome emu = RunTool(Label("invalid-emu"), KELVARO_EMU_PATH, scenario);
-  const Outcome runner = RunRunner("invalid", scenario);
-  ASSERT_EQ(emu.exit_code, 2) << emu.err;
-  EXPECT_EQ(runner.exit_code, 2) << runner.err;
-  const std::string name = fs::path(GetParam().program).filename().string();
-  EXPECT_EQ(runner.err, Replaced(emu.err, "kelvaro-emu: ", name + ": "));
-  EXPECT_EQ(runner.out, "");
-  EXPECT_TRUE(runner.report.is_null()) << runner.report.dump();
+  for (const std::string& scenario : {Scenario("invalid.json"), Scenario("no-such-file.json")}) {
+    const std::string stem = fs::path(scenario).stem().string();
+    const Outcome emu = RunTool(Label(stem + "-emu"), KELVARO_EMU_PATH, scenario);
+    const Outcome runner = RunRunner(stem, scenario);
+    ASSERT_EQ(emu.exit_code, 2) << emu.err;
+    EXPECT_EQ(runner.exit_code, 2) << runner.err;
+    const std::string name = fs::path(GetParam().program).filename().string();
+    EXPECT_EQ(runner.err, Replaced(emu.err, "kelvaro-emu: ", name + ": "));
+    EXPECT_EQ(runner.out, "");
+    EXPECT_TRUE(runner.report.is_null()) << runner.report.dump();
+  }
 }
 
 // A refused argument ends the program before it opens a drive: the runner
