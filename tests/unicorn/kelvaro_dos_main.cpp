@@ -9,6 +9,7 @@
 
 #include "emu/report/console_view.h"
 #include "emu/report/report_json.h"
+#include "emu/scenario/invalid_scenario_text.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
 #include "tests/unicorn/com_run.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   try {
     scenario = kelvaro::emu::LoadScenarioFile(scenario_path);
   } catch (const kelvaro::emu::ScenarioError& e) {
-    return Fail(kExitInvalid, std::string("invalid scenario: ") + e.what());
+    return Fail(kExitInvalid, kelvaro::emu::InvalidScenarioText(scenario_path, e));
   }
   const kelvaro::unicorn::ComPrograms programs{Env("KELVARO_COM", KELVARO_COM_PATH),
                                                Env("KELDEF_COM", KELDEF_COM_PATH),

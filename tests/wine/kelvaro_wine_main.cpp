@@ -2,6 +2,7 @@
 // describes, with the drives emulated behind the test WNASPI32.DLL or SG_IO, and
 // writes the run's report in kelvaro-emu's form.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -24,9 +25,9 @@ const char kUsage[] =
     "                         this program)\n"
     "\n"
     "The program's console bytes appear on standard output. Exit status: the\n"
-    "program's exit code; 2 for a wrong command line; 3 when the scenario is\n"
-    "invalid, asks for what Wine cannot be, or the run could not be made (one\n"
-    "line on standard error says why).\n";
+    "program's exit code; 2 for a wrong command line or an invalid scenario, as\n"
+    "kelvaro-emu gives; 3 when the scenario asks for what Wine cannot be, or the\n"
+    "run could not be made (one line on standard error says why).\n";
 
 }  // namespace
 
@@ -70,8 +71,15 @@ int main(int argc, char** argv) {
       out << run.report.dump(2) << "\n";
     }
     return run.report["exit_code"].get<int>();
+  } catch (const kelvaro::wine::InvalidScenario& e) {
+    std::fprintf(stderr, "kelvaro-wine: %s\n", e.what());
+    return 2;
   } catch (const kelvaro::wine::WineError& e) {
     std::fprintf(stderr, "kelvaro-wine: %s\n", e.what());
+    return 3;
+  } catch (const std::exception& e) {
+    // A file of the run that could not be made or read.
+    std::fprintf(stderr, "kelvaro-wine: the run could not be made: %s\n", e.what());
     return 3;
   }
 }

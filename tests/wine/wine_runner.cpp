@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "emu/power_on_states.h"
 #include "emu/report/report_json.h"
 #include "emu/run_record.h"
+#include "emu/scenario/invalid_scenario_text.h"
 #include "emu/scenario/scenario.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
@@ -35,6 +39,7 @@ constexpr char kReadyMark[] = "kelvaro-prefix-ready";
 constexpr int kPrefixLimitS = 900;
 constexpr int kToolLimitS = 120;
 constexpr int kAnswererEndLimitS = 20;
+constexpr int kAnswererReadyLimitS = 120;
 // Wine's own Mono and Gecko installers are not wanted; the test WNASPI32.DLL
 // (or none) instead of Wine's built-in one.
 constexpr char kDllOverrides[] = "mscoree,mshtml=;wnaspi32=n";
@@ -156,6 +161,34 @@ void Kill(const Child& child) {
   waitpid(child.pid, &status, 0);
 }
 
+// One run at a time in a prefix, across processes: the runs of a prefix
+// share its server and its desktop, where an answerer would answer another
+// run's boxes, and a session that ends stops the server under a run of
+// another. Held with flock on a file beside the prefix; the descriptor is
+// not inherited, so that the prefix's server (which outlives the run) does
+// not keep it.
+class PrefixLock {
+ public:
+  explicit PrefixLock(const fs::path& prefix_dir) {
+    fs::create_directories(prefix_dir.parent_path());
+    const std::string path = prefix_dir.string() + ".lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw WineError("cannot open " + path);
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        close(fd_);
+        throw WineError("cannot lock " + path);
+      }
+    }
+  }
+  ~PrefixLock() { close(fd_); }
+  PrefixLock(const PrefixLock&) = delete;
+  PrefixLock& operator=(const PrefixLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Runs a command to its end; its exit code.
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
              const fs::path& cwd, int limit_s) {
@@ -236,6 +269,21 @@ std::vector<unsigned> BoxFlags(const std::vector<std::string>& trace) {
         static_cast<unsigned>(std::stoul(line.substr(comma + 1, end - comma - 1), nullptr, 16)));
   }
   return flags;
+}
+
+// What each MessageBoxA call returned, in order: the answer the program
+// got, or 0 when the box could not be made.
+std::vector<unsigned> BoxReturns(const std::vector<std::string>& trace) {
+  std::vector<unsigned> returns;
+  for (const std::string& line : trace) {
+    if (line.find("Ret  user32.MessageBoxA(") == std::string::npos) continue;
+    const auto at = line.find("retval=");
+    if (at == std::string::npos) throw WineError("unreadable relay line: " + line);
+    const auto end = line.find(' ', at);
+    returns.push_back(static_cast<unsigned>(std::stoul(
+        line.substr(at + 7, end == std::string::npos ? end : end - at - 7), nullptr, 16)));
+  }
+  return returns;
 }
 
 // The buttons and icon a box of these flags shows.
@@ -323,6 +371,7 @@ WineSession::WineSession(std::string root, WineTools tools)
 WineSession::~WineSession() {
   for (auto& [key, prefix] : prefixes_) {
     try {
+      const PrefixLock lock(prefix->dir);
       RunToEnd({tools_.wineserver, "-k"}, prefix->env, prefix->dir, kToolLimitS);
     } catch (const WineError&) {
       // Nothing more can be done for a server that does not end.
@@ -330,13 +379,21 @@ WineSession::~WineSession() {
   }
 }
 
+std::string WineSession::PrefixKey(const std::string& version, const std::string& cdrom_letters) {
+  return cdrom_letters.empty() ? version : version + "-cdrom-" + cdrom_letters;
+}
+
+fs::path WineSession::PrefixDir(const std::string& key) const {
+  return fs::absolute(fs::path(root_) / key);
+}
+
 WineSession::Prefix& WineSession::PrefixFor(const std::string& version,
                                             const std::string& cdrom_letters) {
-  const std::string key = cdrom_letters.empty() ? version : version + "-cdrom-" + cdrom_letters;
+  const std::string key = PrefixKey(version, cdrom_letters);
   if (const auto it = prefixes_.find(key); it != prefixes_.end()) return *it->second;
 
   auto prefix = std::make_unique<Prefix>();
-  prefix->dir = fs::absolute(fs::path(root_) / key);
+  prefix->dir = PrefixDir(key);
   prefix->env = {{"WINEPREFIX", prefix->dir.string()},
                  {"WINEDEBUG", "-all"},
                  {"WINEDLLOVERRIDES", kDllOverrides}};
@@ -405,7 +462,7 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   try {
     scenario = emu::LoadScenarioFile(scenario_file.string());
   } catch (const emu::ScenarioError& e) {
-    throw WineError(std::string("invalid scenario: ") + e.what());
+    throw InvalidScenario(emu::InvalidScenarioText(scenario_path, e));
   }
 
   const std::string version = WineVersion(scenario.os);
@@ -437,10 +494,13 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     if (key.rfind("HKLM\\", 0) != 0) throw WineError("only HKLM keys can be set: " + key);
   }
 
+  const PrefixLock lock(PrefixDir(PrefixKey(version, options.cdrom_letters)));
   Prefix& prefix = PrefixFor(version, options.cdrom_letters);
   last_prefix_ = prefix.dir.string();
   const fs::path drive_c = prefix.dir / "drive_c";
-  const fs::path run_dir = drive_c / kRunsFolder / ("run-" + std::to_string(++runs_));
+  // Named for this process too: the folders of other sessions' runs stay.
+  const fs::path run_dir =
+      drive_c / kRunsFolder / ("run-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
   fs::remove_all(run_dir);
   fs::create_directories(run_dir);
 
@@ -506,12 +566,28 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   env["KELVARO_WINE_SCENARIO"] = "Z:" + scenario_file.generic_string();
   env["KELVARO_WINE_LOG"] = WindowsPath(drive_c, run_dir / "aspi-log.jsonl");
 
-  std::vector<std::string> answerer = {tools_.loader64, tools_.answerer,
-                                       "--out",         WindowsPath(drive_c, run_dir / "boxes.txt"),
-                                       "--stop",        WindowsPath(drive_c, run_dir / "stop")};
+  std::vector<std::string> answerer = {
+      tools_.loader64, tools_.answerer,
+      "--out",         WindowsPath(drive_c, run_dir / "boxes.txt"),
+      "--stop",        WindowsPath(drive_c, run_dir / "stop"),
+      "--ready",       WindowsPath(drive_c, run_dir / "answerer-ready")};
   for (int answer : scenario.answers) answerer.push_back(std::to_string(answer));
   const Child person =
       Start(answerer, env, run_dir, run_dir / "answerer-out.txt", run_dir / "answerer-err.txt");
+  // The program starts once the answerer looks at a running desktop: a box
+  // the program opens at once is then neither made while Wine's desktop
+  // process is still starting nor missed by an answerer not yet there.
+  const auto ready_until = Clock::now() + std::chrono::seconds(kAnswererReadyLimitS);
+  while (!fs::exists(run_dir / "answerer-ready")) {
+    int answerer_status = 0;
+    const pid_t done = waitpid(person.pid, &answerer_status, WNOHANG);
+    if (done == person.pid || done < 0 || Clock::now() > ready_until) {
+      if (done == 0) Kill(person);
+      throw WineError("box-answerer.exe did not get ready: " +
+                      ReadAll(run_dir / "answerer-err.txt") + " (" + run_dir.string() + ")");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 
   auto program_env = env;
   program_env["WINEDEBUG"] = "-all,+relay";
@@ -565,11 +641,18 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
   record.console = ReadAll(run_dir / "console.bin");
 
   const std::vector<unsigned> flags = BoxFlags(trace);
+  const std::vector<unsigned> returns = BoxReturns(trace);
   std::vector<AnsweredBox> boxes;
   for (const std::string& line : Lines(ReadAll(run_dir / "boxes.txt"))) {
     if (line.rfind("box ", 0) == 0) boxes.push_back(ParseBoxLine(line));
   }
-  if (flags.size() != boxes.size()) {
+  for (std::size_t i = 0; i < returns.size(); ++i) {
+    if (returns[i] == 0) {
+      throw WineError("MessageBoxA call " + std::to_string(i + 1) +
+                      " returned 0: Wine could not show the box" + where);
+    }
+  }
+  if (flags.size() != boxes.size() || returns.size() != boxes.size()) {
     throw WineError("the program called MessageBoxA " + std::to_string(flags.size()) +
                     " times, the answerer saw " + std::to_string(boxes.size()) + " boxes" + where);
   }
@@ -580,6 +663,12 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
       throw WineError("box " + std::to_string(i + 1) + " shows " + seen.buttons +
                       (seen.icon ? " with" : " without") + " an icon, not what flags " +
                       std::to_string(flags[i]) + " ask for" + where);
+    }
+    // The answer the program got is the one the answerer gave.
+    if (static_cast<unsigned>(seen.answer) != returns[i]) {
+      throw WineError("box " + std::to_string(i + 1) + " was answered " +
+                      std::to_string(seen.answer) + ", but MessageBoxA returned " +
+                      std::to_string(returns[i]) + where);
     }
     emu::BoxRecord box;
     box.caption = seen.caption;
@@ -602,7 +691,12 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
     if (!fs::exists(log)) continue;
     for (const std::string& line : Lines(ReadAll(log))) {
       if (line.empty()) continue;
-      const Json entry = Json::parse(line);
+      Json entry;
+      try {
+        entry = Json::parse(line);
+      } catch (const Json::parse_error&) {
+        throw WineError(source + " wrote an unreadable line: " + line + where);
+      }
       if (entry.contains("error")) {
         throw WineError(source + ": " + entry["error"].get<std::string>() + where);
       }
@@ -613,8 +707,15 @@ WineRun WineSession::Run(const std::string& scenario_path, const RunOptions& opt
       }
     }
   }
-  if (!scenario.drives.empty() && !drives_seen) {
-    throw WineError("the emulated drives wrote no final state" + where);
+  if (!drives_seen) {
+    // The drives write their state when the process that reached them ends.
+    // A program that never reached one (it refused its command line, or
+    // ended before it opened a drive) leaves them as they were at power-on;
+    // one that sent commands and left no state lost the drives' answer.
+    if (!commands.empty()) throw WineError("the emulated drives wrote no final state" + where);
+    emu::RunRecord untouched;
+    untouched.drives = emu::PowerOnStates(scenario);
+    drives = Json::parse(emu::ReportJson(untouched))["drives"];
   }
   report["commands"] = commands;
   report["drives"] = drives;

@@ -16,6 +16,7 @@
 // a run takes as long as the waits the program makes.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -70,6 +71,13 @@ class WineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The scenario is not a valid one: the same error as kelvaro-emu's, in its
+// words ("PATH: invalid scenario: field ..."), and nothing is run.
+class InvalidScenario : public WineError {
+ public:
+  using WineError::WineError;
+};
+
 // Fields of kelvaro-emu's report that a Wine run does not give, and why.
 const std::map<std::string, std::string>& FieldsWineCannotGive();
 
@@ -96,8 +104,9 @@ class WineSession {
   WineSession(const WineSession&) = delete;
   WineSession& operator=(const WineSession&) = delete;
 
-  // Runs the scenario file at `scenario_path`. Throws WineError when the
-  // scenario asks for what Wine cannot be, or the run could not be made.
+  // Runs the scenario file at `scenario_path`. Throws InvalidScenario when
+  // the scenario is not valid, WineError when it asks for what Wine cannot
+  // be, or the run could not be made.
   WineRun Run(const std::string& scenario_path, const RunOptions& options = {});
 
   // The prefix folder of the last run.
@@ -105,6 +114,8 @@ class WineSession {
 
  private:
   struct Prefix;
+  static std::string PrefixKey(const std::string& version, const std::string& cdrom_letters);
+  std::filesystem::path PrefixDir(const std::string& key) const;
   Prefix& PrefixFor(const std::string& version, const std::string& cdrom_letters);
   // Makes the prefix unless an earlier session did, and starts its server.
   void StartPrefix(const Prefix& prefix, const std::string& version,

@@ -29,9 +29,9 @@ const char kUsage[] =
     "                         (default: a temporary folder, removed afterwards)\n"
     "\n"
     "The program's console bytes appear on standard output. Exit status: the\n"
-    "program's exit code; 2 for a wrong command line; 3 when the scenario is\n"
-    "invalid, asks for what this runner cannot set up, or the run could not be\n"
-    "made (one line on standard error says why).\n";
+    "program's exit code; 2 for a wrong command line or an invalid scenario, as\n"
+    "kelvaro-emu gives; 3 when the scenario asks for what this runner cannot set\n"
+    "up, or the run could not be made (one line on standard error says why).\n";
 
 std::string TemporaryRoot() {
   const char* tmp = std::getenv("TMPDIR");
@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
       }
     }
     return run.report["exit_code"].get<int>();
+  } catch (const kelvaro::linux_run::InvalidScenario& e) {
+    std::fprintf(stderr, "kelvaro-linux: %s\n", e.what());
+    return 2;
   } catch (const kelvaro::linux_run::LinuxRunError& e) {
     std::fprintf(stderr, "kelvaro-linux: %s\n", e.what());
     return 3;

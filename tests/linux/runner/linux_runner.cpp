@@ -21,6 +21,7 @@
 #include "emu/report/report_json.h"
 #include "emu/report/text_decoding.h"
 #include "emu/run_record.h"
+#include "emu/scenario/invalid_scenario_text.h"
 #include "emu/scenario/scenario.h"
 #include "emu/scenario/scenario_error.h"
 #include "emu/scenario/scenario_parser.h"
@@ -231,7 +232,7 @@ LinuxRun RunLinuxProgram(const LinuxTools& tools, const std::string& scenario_pa
   try {
     scenario = emu::LoadScenarioFile(scenario_file.string());
   } catch (const emu::ScenarioError& e) {
-    throw LinuxRunError(std::string("invalid scenario: ") + e.what());
+    throw InvalidScenario(emu::InvalidScenarioText(scenario_path, e));
   }
   if (!scenario.os.is_linux) {
     throw LinuxRunError("the Linux program runs on \"os\": \"linux\" scenarios only, not \"" +

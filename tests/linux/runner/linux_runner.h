@@ -54,6 +54,13 @@ class LinuxRunError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The scenario is not a valid one: the same error as kelvaro-emu's, in its
+// words ("PATH: invalid scenario: field ..."), and nothing is run.
+class InvalidScenario : public LinuxRunError {
+ public:
+  using LinuxRunError::LinuxRunError;
+};
+
 // Fields of kelvaro-emu's report that a run of the real program does not
 // give, and why.
 const std::map<std::string, std::string>& FieldsNotGiven();

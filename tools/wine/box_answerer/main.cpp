@@ -3,12 +3,17 @@
 // caption, its text and its buttons, writes them down and answers, by
 // posting the button's command to the box as a click would.
 //
-//   box-answerer --out FILE --stop FILE [ANSWER ...]
+//   box-answerer --out FILE --stop FILE [--ready FILE] [ANSWER ...]
 //
 // The answers (6 Yes, 7 No, 1 OK, 2 Cancel) are taken in order by the boxes
 // that ask a question (OK/Cancel and Yes/No); once they run out a Yes/No box
 // is answered No and an OK/Cancel box Cancel. A box with only OK is answered
 // OK. It ends when the stop file exists and no box is open.
+//
+// With --ready it makes that file once Wine's desktop is up and it looks at
+// it: a program started after that finds the desktop it shows its boxes on
+// running, and held open by the answerer until the answerer ends, so no box
+// opens while the desktop process is still starting or already closing.
 //
 // Each box becomes one line of FILE:
 //   box caption=HEX text=HEX buttons=ok|okcancel|yesno|other icon=0|1
@@ -38,6 +43,7 @@ constexpr DWORD kCloseLimitMs = 10000;
 struct Options {
   std::string out;
   std::string stop;
+  std::string ready;
   std::vector<int> answers;
 };
 
@@ -86,8 +92,8 @@ bool Exists(const std::string& path) {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--out" || arg == "--stop") && i + 1 < argc) {
-      (arg == "--out" ? options.out : options.stop) = argv[++i];
+    if ((arg == "--out" || arg == "--stop" || arg == "--ready") && i + 1 < argc) {
+      (arg == "--out" ? options.out : arg == "--stop" ? options.stop : options.ready) = argv[++i];
     } else {
       char* end = nullptr;
       const long answer = std::strtol(argv[i], &end, 10);
@@ -103,7 +109,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fputs("usage: box-answerer --out FILE --stop FILE [ANSWER ...]\n", stderr);
+    std::fputs("usage: box-answerer --out FILE --stop FILE [--ready FILE] [ANSWER ...]\n", stderr);
     return 2;
   }
   std::FILE* out = std::fopen(options.out.c_str(), "wb");
@@ -113,6 +119,23 @@ int main(int argc, char** argv) {
   }
   const ULONGLONG started = GetTickCount64();
   std::size_t next = 0;
+
+  // The desktop window: Wine starts its desktop process for the first
+  // program that asks, and keeps it while a program is attached.
+  if (GetDesktopWindow() == nullptr) {
+    std::fputs("box-answerer: Wine's desktop did not start\n", stderr);
+    return 1;
+  }
+  OpenBox();
+  if (!options.ready.empty()) {
+    HANDLE ready = CreateFileA(options.ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (ready == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "box-answerer: cannot make %s\n", options.ready.c_str());
+      return 2;
+    }
+    CloseHandle(ready);
+  }
 
   for (;;) {
     HWND box = OpenBox();
