@@ -20,7 +20,6 @@
 #include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/part_pieces.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/release_file_check.h"
@@ -81,14 +80,15 @@ int SendKernelPart() {
   return 0;
 }
 
-// Sends the normal part in pieces with the progress line. True when every
+// Sends the normal part in pieces with the progress line (`driver_ends`:
+// the driver takes the last piece as the switch back). True when every
 // piece reached the drive.
-bool SendNormalPart() {
+bool SendNormalPart(bool driver_ends) {
   long offset = 0;
   long piece = kPiece;
   PrintText("\n");
   do {
-    if (IntelOnAspi() && offset == gFwSize - piece) {
+    if (driver_ends && offset == gFwSize - piece) {
       PrintText("\rProcessing 100%");
       ShowMsgId(kMsgRebooting, kStyleConsole);
     } else {
@@ -198,6 +198,7 @@ int LookAtDvdrw(char (&to)[5]) {
 int UpdateDvdrw() {
   if (ChkDrvFirm() == -1) return kResultSkip;
   gHooks->ShowChosenFile();
+  const bool driver_ends = gHooks->DriverEndsTransfer();
 
   for (;;) {
     gKernel = 0;
@@ -215,12 +216,11 @@ int UpdateDvdrw() {
     }
     if (gUpgType == 0 && SendKernelPart() != 0) return kResultStop;
 
-    const bool complete = SendNormalPart();
+    const bool complete = SendNormalPart(driver_ends);
     // Without a question there is no retry: an incomplete transfer ends here.
     if (!complete && !gHooks->AsksQuestions()) return kResultStop;
     if (complete) {
-      if (!IntelOnAspi())
-        gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
+      if (!driver_ends) gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
       SwitchBackAndWait();
     }
 
@@ -239,7 +239,7 @@ int UpdateDvdrw() {
     }
     // The second hand-over behind the Intel driver starts a re-flash too:
     // never on a normal part that did not arrive whole.
-    if (IntelOnAspi() && complete) {
+    if (driver_ends && complete) {
       MoveToNrmlModeRW(gModel);
       WaitTime(5000);
     }
