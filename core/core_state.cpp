@@ -8,7 +8,6 @@
 #include "core/drive/drive_state.h"
 #include "core/dvdrom/rom_checks.h"
 #include "core/dvdrw/image_values.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
@@ -24,7 +23,6 @@ void ResetCoreState() {
   ResetImageValues();
   ResetDvdrwDriveState();
   ResetDvdromState();
-  ResetPlatformFlags();
   ResetTimingState();
   ResetLookOnlyState();
   ResetDriveWindow();

@@ -21,6 +21,7 @@ const char* const kStartLines[kPositions] = {
 
 // The switch back gets 80 s whatever the model.
 constexpr std::uint32_t kSwitchBackTimeout = 80000;
+constexpr std::uint32_t kPauseAfterSwitchBack = 5000;
 
 class Hooks final : public EditionHooks {
  public:
@@ -46,6 +47,7 @@ class Hooks final : public EditionHooks {
   std::uint32_t InquiryTimeout(std::uint32_t asked) const override { return asked; }
   bool SenseNeedsRequest() const override { return true; }
   bool ReflashOnDefaultTimeout() const override { return false; }
+  bool TransportAnswersLate(bool) const override { return false; }
 
   bool RetriesInquiryAfterReflash() const override { return false; }
   // DVD-RW drives give the short form.
@@ -74,18 +76,26 @@ class Hooks final : public EditionHooks {
                   : "\rProcessing 100% --> Complete");
   }
   bool StopsDiscFirst() const override { return false; }
+  bool UnknownDiscSenseIsReady() const override { return false; }
+  bool AutoInsertNotifies() const override { return false; }
   // The time-out stays at the switch's 5000 ms.
   void SettleInKernel() const override { WaitTime(3000); }
   bool JudgesSwitchBack() const override { return false; }
   std::uint32_t SwitchBackTimeout(int) const override { return kSwitchBackTimeout; }
+  // Not asked: a refused switch back fails here.
+  bool RefusedSwitchBackAccepted(bool, std::uint8_t) const override { return false; }
+  // Every switch back is followed by 5 s, refused or not.
+  std::uint32_t PauseAfterSwitchBack(bool) const override { return kPauseAfterSwitchBack; }
+  bool DriverEndsTransfer() const override { return false; }
 
   bool NamesFileOnFailure() const override { return true; }
   // Its line buffer is the patch file's.
   int HexLineLimit() const override { return 255; }
   bool TakesPatch() const override { return false; }
   bool ShowsModelPair() const override { return true; }
-  bool TagsTrailer() const override { return false; }
-  bool CountsDownReflash() const override { return false; }
+  const char* TrailerTag(bool) const override { return nullptr; }
+  ReflashWait ReflashWaiting() const override { return ReflashWait::kOneCommand; }
+  bool RefusesEarlyRomVersions() const override { return false; }
 };
 
 constinit const Hooks kHooks;

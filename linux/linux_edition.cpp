@@ -8,7 +8,6 @@
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
 #include "core/core_state.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_listing.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
@@ -231,11 +230,6 @@ void LinuxEdition::CloseTextFile() {
 }
 
 int LinuxEdition::InitCmdApi() {
-  // The same core as the Windows NT edition: the pass-through path, no ASPI,
-  // no Intel driver, no IEEE 1394 adapter.
-  gIf = 0;
-  gIntel = 0;
-  gIEEE = -1;
   gTimeout = 1000;
   pBuff = TakeBlock(kWorkBufferSize);
   pText = TakeBlock(kImageBufferSize);

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
+#include "core/dvdrw/image_values.h"
+#include "core/dvdrw/model_table.h"
+#include "core/edition/catalogue_console.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "linux/json_summary.h"
@@ -68,10 +72,25 @@ void SumUp(const std::string& path, DriveOutcome outcome, const JsonDrive& d) {
 
 }  // namespace
 
+const char* LinuxHooks::CatalogueText(int code) const {
+  return CodePageText(code);
+}
+bool LinuxHooks::AsksQuestions() const {
+  return true;
+}
+const char* LinuxHooks::NewLine() const {
+  return "\r\n";
+}
+// The loaded image's version.
+const char* LinuxHooks::OfferedVersion() const {
+  return fNrmlVer;
+}
+bool LinuxHooks::ConfirmShowsDates() const {
+  return true;
+}
+
 int LinuxHooks::Say(int code, int style, const char* own_line) const {
-  if (code != kMsgStartDevice || own_line == nullptr) {
-    return Win32EditionHooks::Say(code, style, own_line);
-  }
+  if (code != kMsgStartDevice || own_line == nullptr) return ShowMsgId(code, style);
   // A drive's update begins: what is said from here is about it.
   std::memset(gInq, 0, sizeof gInq);
   PrintText(own_line);
@@ -80,6 +99,10 @@ int LinuxHooks::Say(int code, int style, const char* own_line) const {
   gNotes.progress_tenth = -1;
   gNotes.capturing = true;
   return 0;
+}
+
+int LinuxHooks::DriveAt(int index) const {
+  return index;
 }
 
 const char* LinuxHooks::StartLine(int drive) const {
@@ -94,6 +117,10 @@ const char* LinuxHooks::StartLine(int drive) const {
     line = text + path + ".";
   }
   return line.c_str();
+}
+
+bool LinuxHooks::ReportsRunOutcome() const {
+  return true;
 }
 
 void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
@@ -153,6 +180,35 @@ int LinuxHooks::StopAfterDrive() const {
   return signal;
 }
 
+// An inquiry gets 5 s, whatever its caller asks.
+std::uint32_t LinuxHooks::InquiryTimeout(std::uint32_t) const {
+  return 5000;
+}
+// SG_IO hands the sense over with the failed command.
+bool LinuxHooks::SenseNeedsRequest() const {
+  return false;
+}
+bool LinuxHooks::ReflashOnDefaultTimeout() const {
+  return false;
+}
+bool LinuxHooks::TransportAnswersLate(bool) const {
+  return false;
+}
+bool LinuxHooks::RetriesInquiryAfterReflash() const {
+  return true;
+}
+bool LinuxHooks::ShortDate(const std::uint8_t* inq) const {
+  return SlashedShortDate(inq);
+}
+bool LinuxHooks::KernelRevision(const std::uint8_t* inq) const {
+  return KernelRevisionIn(inq);
+}
+bool LinuxHooks::ImageInWorkBuffer() const {
+  return false;
+}
+
+void LinuxHooks::ShowChosenFile() const {}
+
 void LinuxHooks::ShowProgress(long percent) const {
   // A terminal shows one line that counts up; a log gets a line for each
   // tenth of the transfer.
@@ -162,8 +218,43 @@ void LinuxHooks::ShowProgress(long percent) const {
     gNotes.progress_tenth = tenth;
   }
   gNotes.progress = true;
-  Win32EditionHooks::ShowProgress(percent);
+  PrintProgressLine(percent);
   gNotes.progress = false;
+}
+
+void LinuxHooks::ShowTransferComplete(bool reflashes) const {
+  PrintTransferComplete(reflashes);
+}
+bool LinuxHooks::StopsDiscFirst() const {
+  return true;
+}
+bool LinuxHooks::UnknownDiscSenseIsReady() const {
+  return false;
+}
+bool LinuxHooks::AutoInsertNotifies() const {
+  return false;
+}
+void LinuxHooks::SettleInKernel() const {
+  gTimeout = 1000;
+  WaitTime(2000);
+}
+bool LinuxHooks::JudgesSwitchBack() const {
+  return true;
+}
+// The model's own time-out, else 5 s.
+std::uint32_t LinuxHooks::SwitchBackTimeout(int model) const {
+  const DvdrwModel& row = DvdrwModelOf(model);
+  return row.switch_back_timeout != 0 ? row.switch_back_timeout : 5000;
+}
+// A SCSI drive reboots before it answers the switch back.
+bool LinuxHooks::RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t) const {
+  return scsi_drive;
+}
+std::uint32_t LinuxHooks::PauseAfterSwitchBack(bool refused) const {
+  return refused ? 2000 : 0;
+}
+bool LinuxHooks::DriverEndsTransfer() const {
+  return false;
 }
 
 bool LinuxHooks::ConfirmsDvdromUpdate() const {
@@ -174,6 +265,30 @@ bool LinuxHooks::ConfirmsDvdromUpdate() const {
                                Text(gInq + 32, 4) + "\r\nTo : " + Text(gInq + 8, 24) + " " +
                                std::string(gRevision, 4);
   return ShowMsgBox(question.c_str(), kStyleYesNo) == kAnswerYes;
+}
+
+bool LinuxHooks::NamesFileOnFailure() const {
+  return false;
+}
+int LinuxHooks::HexLineLimit() const {
+  return 1023;
+}
+bool LinuxHooks::TakesPatch() const {
+  return true;
+}
+bool LinuxHooks::ShowsModelPair() const {
+  return false;
+}
+// The tag of the Windows NT family's update.
+const char* LinuxHooks::TrailerTag(bool) const {
+  return "WIN ";
+}
+// The command is waited for, then the countdown runs to the full time.
+EditionHooks::ReflashWait LinuxHooks::ReflashWaiting() const {
+  return ReflashWait::kCommandThenCount;
+}
+bool LinuxHooks::RefusesEarlyRomVersions() const {
+  return false;
 }
 
 const EditionHooks& TheLinuxHooks() {

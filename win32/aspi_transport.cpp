@@ -10,8 +10,8 @@
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/model_table.h"
-#include "core/platform_flags.h"
 #include "win32/aspi_trace.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/catalogue/catalogue.h"
-#include "core/platform_flags.h"
+#include "win32/platform_flags.h"
 #include "win32/startup.h"
 #include "win32/win32_state.h"
 

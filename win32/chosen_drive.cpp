@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "core/catalogue/catalogue.h"
-#include "core/platform_flags.h"
+#include "core/run/program_options.h"
 #include "win32/own_text.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/command/request.h"
-#include "core/platform_flags.h"
+#include "win32/platform_flags.h"
 
 namespace kelvaro::win32 {
 

@@ -10,12 +10,12 @@
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
 #include "core/drive/enumeration_probes.h"
-#include "core/platform_flags.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 #include "win32/aspi_transport.h"
 #include "win32/chosen_drive.h"
 #include "win32/pass_through.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/command/request.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "core/trace/command_trace.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {

@@ -6,8 +6,8 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
-#include "core/platform_flags.h"
 #include "win32/enumeration.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
@@ -123,6 +123,8 @@ int AspiStartUp() {
 }  // namespace
 
 int Win32InitCmdApi() {
+  // Only the drives this start-up finds count.
+  gAutoIns = 0;
   gTimeout = 1000;
   OsVersionInfoA version{};
   version.dwOSVersionInfoSize = sizeof version;

@@ -1,33 +1,25 @@
 #include "win32/win32_hooks.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
-#include "core/catalogue/catalogue_tables.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
-#include "core/dvdrw/mode_switch.h"
-#include "core/platform_flags.h"
+#include "core/dvdrw/model_table.h"
+#include "core/edition/catalogue_console.h"
 #include "core/run/run_state.h"
 #include "win32/chosen_drive.h"
 #include "win32/console_events.h"
 #include "win32/drive_place.h"
 #include "win32/keep_awake.h"
+#include "win32/platform_flags.h"
 #include "win32/power_check.h"
 
 namespace kelvaro::win32 {
-namespace {
-
-constexpr int kJapaneseCodePage = 932;
-
-}  // namespace
 
 const char* Win32EditionHooks::CatalogueText(int code) const {
-  return gCodePage == kJapaneseCodePage ? JapaneseText(code) : kEnglishTexts[code];
+  return CodePageText(code);
 }
 bool Win32EditionHooks::AsksQuestions() const {
   return true;
@@ -88,16 +80,20 @@ bool Win32EditionHooks::SenseNeedsRequest() const {
 bool Win32EditionHooks::ReflashOnDefaultTimeout() const {
   return gIf == 0 && gIEEE == gDevId;
 }
+// ASPI on Windows 95/98/Me: for a slow drive, and for every drive behind the
+// Intel driver.
+bool Win32EditionHooks::TransportAnswersLate(bool drive_answers_late) const {
+  return gIf == 1 && (gIntel != 0 || drive_answers_late);
+}
 
 bool Win32EditionHooks::RetriesInquiryAfterReflash() const {
   return true;
 }
-// Told apart by the separators: yy/mm/dd, else yyyy/mm/dd.
 bool Win32EditionHooks::ShortDate(const std::uint8_t* inq) const {
-  return inq[39] == '/' && inq[42] == '/';
+  return SlashedShortDate(inq);
 }
 bool Win32EditionHooks::KernelRevision(const std::uint8_t* inq) const {
-  return std::memcmp(inq + 32, "000", 3) == 0;
+  return KernelRevisionIn(inq);
 }
 
 bool Win32EditionHooks::ImageInWorkBuffer() const {
@@ -106,30 +102,21 @@ bool Win32EditionHooks::ImageInWorkBuffer() const {
 
 void Win32EditionHooks::ShowChosenFile() const {}
 void Win32EditionHooks::ShowProgress(long percent) const {
-  char line[48];
-  std::snprintf(line, sizeof line, "\rProcessing %d%%", static_cast<int>(percent));
-  PrintText(line);
+  PrintProgressLine(percent);
 }
 void Win32EditionHooks::ShowTransferComplete(bool reflashes) const {
-  const bool japanese = gCodePage == kJapaneseCodePage;
-  char line[160];
-  if (reflashes) {
-    const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;
-    std::snprintf(line, sizeof line,
-                  format != nullptr ? format
-                                    : "\rProcessing 100%% --> Data transfer complete\r\nNow "
-                                      "internal re-flashing...");
-    PrintText(line);
-  } else {
-    const char* format = japanese ? JapaneseNamedText("transfer-complete") : nullptr;
-    std::snprintf(line, sizeof line,
-                  format != nullptr ? format : "\rProcessing 100%% --> Complete");
-    PrintText(line);
-    ShowMsgId(kMsgRebooting, kStyleConsole);
-  }
+  PrintTransferComplete(reflashes);
 }
 bool Win32EditionHooks::StopsDiscFirst() const {
   return true;
+}
+// The Intel IDE driver answers so.
+bool Win32EditionHooks::UnknownDiscSenseIsReady() const {
+  return gIntel != 0;
+}
+// Windows 95/98/Me, for a drive on the IEEE 1394 adapter.
+bool Win32EditionHooks::AutoInsertNotifies() const {
+  return gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0;
 }
 void Win32EditionHooks::SettleInKernel() const {
   gTimeout = 1000;
@@ -138,8 +125,30 @@ void Win32EditionHooks::SettleInKernel() const {
 bool Win32EditionHooks::JudgesSwitchBack() const {
   return true;
 }
+// The model's own time-out, else longer ones for IEEE 1394 and for slow
+// drives on ASPI.
 std::uint32_t Win32EditionHooks::SwitchBackTimeout(int model) const {
-  return static_cast<std::uint32_t>(NormalSwitchTimeout(model));
+  const DvdrwModel& row = DvdrwModelOf(model);
+  if (row.switch_back_timeout != 0) return row.switch_back_timeout;
+  if (gIf == 1 && drvid[gDevId].HaId == gIEEE) return 10000;
+  if (gIf == 0 && row.answers_late_after_reflash && gIEEE == gDevId) return 20000;
+  if (gIf == 1 && row.answers_late_after_reflash) return 10000;
+  return 5000;
+}
+// A SCSI drive behind the pass-through, and a drive not ready or just reset
+// once an IEEE 1394 device was seen.
+bool Win32EditionHooks::RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const {
+  return (scsi_drive && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
+}
+// Drives on IEEE 1394 and behind the Intel driver on ASPI take 5 s; a
+// refused switch 2 s.
+std::uint32_t Win32EditionHooks::PauseAfterSwitchBack(bool refused) const {
+  if (gIEEE != -1 || IntelOnAspi()) return 5000;
+  return refused ? 2000 : 0;
+}
+// The Intel IDE driver on ASPI.
+bool Win32EditionHooks::DriverEndsTransfer() const {
+  return IntelOnAspi();
 }
 
 bool Win32EditionHooks::NamesFileOnFailure() const {
@@ -154,11 +163,19 @@ bool Win32EditionHooks::TakesPatch() const {
 bool Win32EditionHooks::ShowsModelPair() const {
   return false;
 }
-bool Win32EditionHooks::TagsTrailer() const {
-  return true;
+// "WIN2" behind the Intel driver and on Windows 95/98/Me unless patched.
+const char* Win32EditionHooks::TrailerTag(bool patched) const {
+  if (gIntel == 1) return "WIN2";
+  if (patched) return "WIN ";
+  if (gIf == 0) return "WIN ";
+  return "WIN2";
 }
-bool Win32EditionHooks::CountsDownReflash() const {
-  return true;
+// ASPI lets the program count down while the drive re-flashes.
+EditionHooks::ReflashWait Win32EditionHooks::ReflashWaiting() const {
+  return gIf == 1 ? ReflashWait::kCountWhilePosted : ReflashWait::kCommandThenCount;
+}
+bool Win32EditionHooks::RefusesEarlyRomVersions() const {
+  return gIf == 1;
 }
 
 namespace {

@@ -7,9 +7,9 @@
 
 namespace kelvaro::win32 {
 
-// The Windows program's hooks. The Linux program, which runs the same
-// pass-through procedures, builds its own on them.
-class Win32EditionHooks : public EditionHooks {
+// The Windows program's hooks, for the transport and drivers its start-up
+// found.
+class Win32EditionHooks final : public EditionHooks {
  public:
   const char* CatalogueText(int code) const override;
   bool AsksQuestions() const override;
@@ -28,6 +28,7 @@ class Win32EditionHooks : public EditionHooks {
   std::uint32_t InquiryTimeout(std::uint32_t) const override;
   bool SenseNeedsRequest() const override;
   bool ReflashOnDefaultTimeout() const override;
+  bool TransportAnswersLate(bool drive_answers_late) const override;
   bool RetriesInquiryAfterReflash() const override;
   bool ShortDate(const std::uint8_t* inq) const override;
   bool KernelRevision(const std::uint8_t* inq) const override;
@@ -36,15 +37,21 @@ class Win32EditionHooks : public EditionHooks {
   void ShowProgress(long percent) const override;
   void ShowTransferComplete(bool reflashes) const override;
   bool StopsDiscFirst() const override;
+  bool UnknownDiscSenseIsReady() const override;
+  bool AutoInsertNotifies() const override;
   void SettleInKernel() const override;
   bool JudgesSwitchBack() const override;
   std::uint32_t SwitchBackTimeout(int model) const override;
+  bool RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const override;
+  std::uint32_t PauseAfterSwitchBack(bool refused) const override;
+  bool DriverEndsTransfer() const override;
   bool NamesFileOnFailure() const override;
   int HexLineLimit() const override;
   bool TakesPatch() const override;
   bool ShowsModelPair() const override;
-  bool TagsTrailer() const override;
-  bool CountsDownReflash() const override;
+  const char* TrailerTag(bool patched) const override;
+  ReflashWait ReflashWaiting() const override;
+  bool RefusesEarlyRomVersions() const override;
 };
 
 const EditionHooks& Win32Hooks();

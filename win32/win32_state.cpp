@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win32/platform_flags.h"
+
 namespace kelvaro::win32 {
 
 Win32Api* gOs = nullptr;
@@ -39,6 +41,7 @@ char gOnlyPlace[kPlaceLength] = {};
 bool gOnlyPlaceAnswered = false;
 
 void ResetWin32State() {
+  ResetPlatformFlags();
   gStartUpResult = -1;
   std::memset(&gPassThrough, 0, sizeof gPassThrough);
   gDevHandle = nullptr;

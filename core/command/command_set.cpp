@@ -8,7 +8,6 @@
 #include "core/command/vendor_buffers.h"
 #include "core/drive/drive_data.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {

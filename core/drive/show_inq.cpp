@@ -14,7 +14,6 @@
 #include "core/dvdrw/model_table.h"
 #include "core/dvdrw/text_values.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -41,7 +40,7 @@ int ReadInquiry(int mode) {
     WaitTime(kInquiryPauseMs);
     result = Inquiry(gDevId, gInq);
   }
-  if (result != 0 && mode == 1 && gIf == 1 && (gIntel != 0 || late)) {
+  if (result != 0 && mode == 1 && gHooks->TransportAnswersLate(late)) {
     for (int i = 0; i < kInquiryRetries && result != 0; ++i) {
       WaitTime(kInquiryPauseMs);
       result = Inquiry(gDevId, gInq);

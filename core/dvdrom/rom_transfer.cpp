@@ -15,7 +15,6 @@
 #include "core/dvdrom/hex_loader.h"
 #include "core/dvdrom/rom_model_table.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -43,7 +42,7 @@ void WriteTrailer() {
                        offset < static_cast<long>(kPatchWindowEnd);
     if (!patch) trailer[i] = 0;
   }
-  if (gHooks->TagsTrailer()) std::memcpy(trailer, BlockTag(), kTagLength);
+  if (const char* tag = BlockTag(); tag != nullptr) std::memcpy(trailer, tag, kTagLength);
 }
 
 // Full blocks can reach past the image and its trailer (up to 7FF0h bytes
@@ -168,10 +167,7 @@ int FwUpdateWaited() {
 }  // namespace
 
 const char* BlockTag() {
-  if (gIntel == 1) return "WIN2";
-  if (gPatch == 1) return "WIN ";
-  if (gIf == 0) return "WIN ";
-  return "WIN2";
+  return gHooks->TrailerTag(gPatch == 1);
 }
 
 unsigned long TransferEnd(unsigned long size) {
@@ -203,14 +199,19 @@ int FwXfer() {
 }
 
 int FwUpdate() {
-  if (!gHooks->CountsDownReflash()) {
-    // One command with a time-out long enough for the whole re-flash.
-    gTimeout = 32000;
-    const int result = ExecUpdate();
-    gTimeout = 1000;
-    return result;
+  switch (gHooks->ReflashWaiting()) {
+    case EditionHooks::ReflashWait::kCountWhilePosted:
+      return FwUpdatePosted();
+    case EditionHooks::ReflashWait::kCommandThenCount:
+      return FwUpdateWaited();
+    case EditionHooks::ReflashWait::kOneCommand:
+      break;
   }
-  return gIf == 1 ? FwUpdatePosted() : FwUpdateWaited();
+  // One command with a time-out long enough for the whole re-flash.
+  gTimeout = 32000;
+  const int result = ExecUpdate();
+  gTimeout = 1000;
+  return result;
 }
 
 int RomVerify(long count) {

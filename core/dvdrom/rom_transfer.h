@@ -21,7 +21,8 @@ int RomVerify(long count);
 // its 16-byte trailer.
 unsigned long TransferEnd(unsigned long size);
 
-// The 4-character tag written behind the image for the drive.
+// The 4-character tag written behind the image for the drive, or nullptr
+// where the edition writes none.
 const char* BlockTag();
 
 }  // namespace kelvaro

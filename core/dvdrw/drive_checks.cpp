@@ -22,7 +22,6 @@
 #include "core/dvdrw/model_table.h"
 #include "core/dvdrw/text_values.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
@@ -127,8 +126,7 @@ int ChkCurFirm(int full) {
                 kDosTexts[kMsgAlreadyLatestVersion]);
     return 1;
   }
-  if (gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0 &&
-      Same(gInq + 8, "QUORLEN DVD-RW  QRX-A30", 23)) {
+  if (gHooks->AutoInsertNotifies() && Same(gInq + 8, "QUORLEN DVD-RW  QRX-A30", 23)) {
     ShowMsgId(kMsgAutoInsert, kStyleError);
     return -1;
   }
@@ -165,8 +163,7 @@ int ChkDiscInsertion() {
       return -1;
     }
     if (key == 6 && attentions < kUnitAttentionLimit) continue;
-    // Only the Intel driver on Windows answers so.
-    if (key != 6 && gIntel != 0 && gErr == 0) return 0;
+    if (key != 6 && gHooks->UnknownDiscSenseIsReady() && gErr == 0) return 0;
     char line[64];
     std::snprintf(line, sizeof line, kDosUnknownError, key, asc, ascq);
     gHooks->Say(kMsgUnknownError, kStyleConsole, line);

@@ -15,7 +15,6 @@
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/model_table.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 
 namespace kelvaro {
@@ -39,15 +38,6 @@ const char* NormalSwitchText(int model) {
   return DvdrwModelOf(model).normal_switch_text;
 }
 
-unsigned long NormalSwitchTimeout(int model) {
-  const DvdrwModel& row = DvdrwModelOf(model);
-  if (row.switch_back_timeout != 0) return row.switch_back_timeout;
-  if (gIf == 1 && drvid[gDevId].HaId == gIEEE) return 10000;
-  if (gIf == 0 && row.answers_late_after_reflash && gIEEE == gDevId) return 20000;
-  if (gIf == 1 && row.answers_late_after_reflash) return 10000;
-  return 5000;
-}
-
 int MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
   const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
@@ -62,11 +52,8 @@ int MoveToKrnlModeRW(int model) {
 
 void SwitchBackAndWait() {
   const int switched = MoveToNrmlModeRW(gModel);
-  if (gIEEE != -1 || IntelOnAspi()) {
-    WaitTime(5000);
-  } else if (switched != 0) {
-    WaitTime(2000);
-  }
+  const std::uint32_t pause = gHooks->PauseAfterSwitchBack(switched != 0);
+  if (pause != 0) WaitTime(pause);
 }
 
 int MoveToNrmlModeRW(int model) {
@@ -90,9 +77,7 @@ int MoveToNrmlModeRW(int model) {
     // command left behind.
     GetErrInfo();
     const std::uint8_t key = LastSense().key;
-    const bool accepted =
-        (gOemId == kOemScsi && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
-    if (!accepted) {
+    if (!gHooks->RefusedSwitchBackAccepted(gOemId == kOemScsi, key)) {
       ShowMsgId(kMsgNormalSwitchFailed, kStyleConsole);
       return result;
     }

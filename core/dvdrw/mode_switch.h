@@ -22,7 +22,4 @@ void SwitchBackAndWait();
 const char* KernelSwitchText(int model);
 const char* NormalSwitchText(int model);
 
-// The time-out allowed for the switch back to normal operation.
-unsigned long NormalSwitchTimeout(int model);
-
 }  // namespace kelvaro

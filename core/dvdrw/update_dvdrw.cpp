@@ -20,7 +20,6 @@
 #include "core/dvdrw/new_revision.h"
 #include "core/dvdrw/part_pieces.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_window.h"
 #include "core/run/look_only.h"
 #include "core/run/release_file_check.h"
@@ -79,14 +78,15 @@ bool SendKernelPart() {
   return true;
 }
 
-// Sends the normal part in pieces with the progress line. True when every
+// Sends the normal part in pieces with the progress line (`driver_ends`:
+// the driver takes the last piece as the switch back). True when every
 // piece reached the drive.
-bool SendNormalPart() {
+bool SendNormalPart(bool driver_ends) {
   long offset = 0;
   long piece = kPiece;
   PrintText("\n");
   do {
-    if (IntelOnAspi() && offset == gFwSize - piece) {
+    if (driver_ends && offset == gFwSize - piece) {
       PrintText("\rProcessing 100%");
       ShowMsgId(kMsgRebooting, kStyleConsole);
     } else {
@@ -190,6 +190,7 @@ DriveOutcome LookAtDvdrw(char (&to)[5]) {
 DriveOutcome UpdateDvdrw() {
   if (ChkDrvFirm() == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
+  const bool driver_ends = gHooks->DriverEndsTransfer();
 
   for (;;) {
     gKernel = 0;
@@ -207,12 +208,11 @@ DriveOutcome UpdateDvdrw() {
     }
     if (gUpgType == 0 && !SendKernelPart()) return DriveOutcome::kStoppedRun;
 
-    const bool complete = SendNormalPart();
+    const bool complete = SendNormalPart(driver_ends);
     // Without a question there is no retry: an incomplete transfer ends here.
     if (!complete && !gHooks->AsksQuestions()) return DriveOutcome::kStoppedRun;
     if (complete) {
-      if (!IntelOnAspi())
-        gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
+      if (!driver_ends) gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
       SwitchBackAndWait();
     }
 
@@ -231,7 +231,7 @@ DriveOutcome UpdateDvdrw() {
     }
     // The second hand-over behind the Intel driver starts a re-flash too:
     // never on a normal part that did not arrive whole.
-    if (IntelOnAspi() && complete) {
+    if (driver_ends && complete) {
       MoveToNrmlModeRW(gModel);
       WaitTime(5000);
     }

@@ -79,6 +79,10 @@ class EditionHooks {
   virtual bool SenseNeedsRequest() const = 0;
   // The current drive's re-flash runs on the transport's default time-out.
   virtual bool ReflashOnDefaultTimeout() const = 0;
+  // The transport passes the drive's answer on late, so an inquiry after a
+  // re-flash that failed is tried again; `drive_answers_late` when the model
+  // is slow to answer after a re-flash.
+  virtual bool TransportAnswersLate(bool drive_answers_late) const = 0;
 
   // ---- Inquiry data.
 
@@ -109,6 +113,12 @@ class EditionHooks {
 
   // A disc is stopped before the drive is asked whether one is in.
   virtual bool StopsDiscFirst() const = 0;
+  // A sense the disc check does not know, with no failure of the transport
+  // itself, means the drive is ready (the driver reports senses of its own).
+  virtual bool UnknownDiscSenseIsReady() const = 0;
+  // The current drive sits on IEEE 1394 with Windows' auto insert
+  // notification on, which the A30 cannot be changed under.
+  virtual bool AutoInsertNotifies() const = 0;
   // After the switch to the kernel was accepted: the time-out the next
   // commands get and the pause the drive needs.
   virtual void SettleInKernel() const = 0;
@@ -117,6 +127,20 @@ class EditionHooks {
   virtual bool JudgesSwitchBack() const = 0;
   // The time-out of the switch back for model `model`.
   virtual std::uint32_t SwitchBackTimeout(int model) const = 0;
+  // A switch back the drive refused with sense key `key` still counts as
+  // accepted: the drive reboots before it answers (`scsi_drive`: its OEM kind
+  // is the SCSI one).
+  virtual bool RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const = 0;
+  // The pause in ms after the switch back that ends a complete transfer
+  // (`refused`: the drive refused it), before the new revision is read; 0
+  // for none.
+  virtual std::uint32_t PauseAfterSwitchBack(bool refused) const = 0;
+  // The drive's driver takes the transfer's end as the switch back: the 100%
+  // and rebooting lines come before the normal part's last piece, no closing
+  // line follows it, and a drive still in its kernel after a complete
+  // transfer is switched back once more, with a pause, before the retry
+  // question.
+  virtual bool DriverEndsTransfer() const = 0;
 
   // ---- DVD-ROM steps.
 
@@ -134,11 +158,19 @@ class EditionHooks {
   virtual bool TakesPatch() const = 0;
   // The image's model text is shown beside the expected one when they differ.
   virtual bool ShowsModelPair() const = 0;
-  // The block tag goes behind the image in its trailer.
-  virtual bool TagsTrailer() const = 0;
-  // The re-flash runs with a countdown on the console (else it is one command
-  // with its own long time-out).
-  virtual bool CountsDownReflash() const = 0;
+  // The four characters of the block tag that goes behind the image in its
+  // trailer, or nullptr for none; `patched` when the G6 patch was loaded.
+  virtual const char* TrailerTag(bool patched) const = 0;
+  // How the re-flash is waited for.
+  enum class ReflashWait {
+    kOneCommand,        // one command with its own long time-out
+    kCommandThenCount,  // the command is waited for, then a countdown runs
+    kCountWhilePosted,  // the command is posted and its end polled during a countdown
+  };
+  virtual ReflashWait ReflashWaiting() const = 0;
+  // The DVD-ROM model that is checked so may not be updated below version
+  // 1.08 here.
+  virtual bool RefusesEarlyRomVersions() const = 0;
 };
 
 // The hooks of the edition that runs; set by the edition's entry.

@@ -15,7 +15,6 @@
 #include "core/dvdrom/update_dvdrom.h"
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_outcome.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"

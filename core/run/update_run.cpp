@@ -12,7 +12,6 @@
 #include "core/dvdrom/update_dvdrom.h"
 #include "core/dvdrw/update_dvdrw.h"
 #include "core/edition/edition_hooks.h"
-#include "core/platform_flags.h"
 #include "core/run/drive_window.h"
 #include "core/run/run_state.h"
 
@@ -38,7 +37,9 @@ unsigned RowVersion(const char (&revision)[4]) {
 // family of every drive, and whose revision is the version the DVD-ROM update
 // would install.
 bool RefusedOnWin9x() {
-  if (gIf != 1 || gRefNum < 1 || gDefRow[0].model != kRomModelWin9xChecked) return false;
+  if (!gHooks->RefusesEarlyRomVersions() || gRefNum < 1 ||
+      gDefRow[0].model != kRomModelWin9xChecked)
+    return false;
   return RowVersion(gDefRow[0].revision) < 0x108;
 }
 
@@ -73,7 +74,6 @@ int gStartResult = 0;
 bool StartRun() {
   gAllAuto = 1;
   gNoWait = 0;
-  gAutoIns = 0;
 
   PrintBanner();
   gCodePage = gAccess->GetOemCodePage();

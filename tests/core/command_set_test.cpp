@@ -10,15 +10,17 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "dos/dos_hooks.h"
 #include "tests/support/fake_access_layer.h"
+#include "win32/platform_flags.h"
 
 namespace kelvaro {
 namespace {
 
 using test::FakeAccessLayer;
+using win32::gIEEE;
+using win32::gIf;
 
 std::string Cdb(const TagCmdIrp& irp) {
   std::string hex;

@@ -7,16 +7,17 @@
 
 #include "core/definition/definition.h"
 #include "core/definition/definition_override.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "core/run/update_run.h"
 #include "tests/support/fake_access_layer.h"
 #include "win32/exit_status.h"
+#include "win32/platform_flags.h"
 
 namespace kelvaro {
 namespace {
 
 using test::FakeAccessLayer;
+using win32::gIf;
 
 constexpr char kBanner[] = "\n/// Kelvaro Ver2.33H\n";
 

@@ -236,6 +236,57 @@ TEST(ModeSwitch, Ieee1394DriveWhoseSwitchBackReportsUnitAttentionCountsAsSwitche
   EXPECT_EQ(After(r, "3b05", "120000006000")->at_ms - Find(r, "3b05")->at_ms, 8000u);
 }
 
+// On Windows 98 an IEEE 1394 adapter makes every switch back wait 5 s before
+// the inquiry; a drive on that adapter is polled, and an A30 there is not
+// changed while Windows' auto insert notification is on.
+TEST(ModeSwitch, Ieee1394AdapterOnWin98) {
+  const Json auto_insert_on = {
+      {"HKLM\\Enum\\SCSI\\QUORLEN_DVD-RW__QRX-A30_1\\SBP2&KORU&MXTA-QRW123456&LUN0",
+       {{"AutoInsertNotification", 1}}},
+      {"HKDD\\Config Manager\\Enum\\C29A1000",
+       {{"HardWareKey", "SBP2\\KORU&MXTA-QRW123456\\LUN0"}}}};
+  struct Case {
+    const char* at;
+    const char* product;
+    Json registry;
+    bool switched;                // else refused before any switch
+    std::uint64_t to_inquiry_ms;  // from the switch back to the next inquiry
+  };
+  const Case cases[] = {
+      // Polled: one 500 ms pause, then 3 s inside the switch and 5 s.
+      {"ha1:t0", "DVD-RW  QRX-B10 ", Json::object(), true, 8500},
+      {"ha0:t0", "DVD-RW  QRX-B10 ", Json::object(), true, 8000},
+      {"ha1:t0", "DVD-RW  QRX-B10 ", auto_insert_on, true, 8500},  // only the A30 is refused
+      {"ha1:t0", "DVD-RW  QRX-A30 ", auto_insert_on, false, 0},
+      {"ha0:t0", "DVD-RW  QRX-A30 ", auto_insert_on, true, 8000},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.at) + " " + c.product + c.registry.dump();
+    const emu::RunRecord r =
+        ScenarioBuilder("win98")
+            .Answers({6, 6})
+            .Set("aspi", {{"adapters", {"ESDI_506", "NTMAPHLP"}}})
+            .Set("registry", c.registry)
+            .DefinitionRow(Definition("0x100C", 1, c.product))
+            .File(release::kFile, DvdrwPart())
+            .Drive({{"at", c.at}, {"product", c.product}, {"revision", "1.30"}})
+            .Run();
+    EXPECT_EQ(r.exit_code, 0) << name << r.console;
+    if (!c.switched) {
+      EXPECT_EQ(Find(r, "3b04"), nullptr) << name;
+      ASSERT_FALSE(r.boxes.empty()) << name;
+      EXPECT_NE(r.boxes.back().text.find("\"Auto insert notification\" is enabled"),
+                std::string::npos)
+          << name;
+      continue;
+    }
+    ASSERT_NE(Find(r, "3b05"), nullptr) << name << r.console;
+    EXPECT_EQ(After(r, "3b05", "120000006000")->at_ms - Find(r, "3b05")->at_ms, c.to_inquiry_ms)
+        << name;
+    EXPECT_EQ(r.drives[0].revision, release::kVersion) << name;
+  }
+}
+
 TEST(ModeSwitch, RefusedSwitchBackIsReportedAndLeadsToTheRetryQuestion) {
   const emu::RunRecord r = RunJson(Xp(Normal(), {{"faults", Json::array({{{"cdb", "3b05"}}})}}));
   EXPECT_TRUE(Has(r, "\nFailed to move to the normal mode.\nNew Revision"));

@@ -12,6 +12,7 @@
 #include "core/core_state.h"
 #include "core/edition/edition_hooks.h"
 #include "core/run/run_state.h"
+#include "win32/platform_flags.h"
 #include "win32/win32_hooks.h"
 
 namespace kelvaro::test {
@@ -26,6 +27,7 @@ class FakeAccessLayer final : public AccessLayer {
  public:
   FakeAccessLayer() {
     ResetCoreState();
+    win32::ResetPlatformFlags();
     gAccess = this;
     gHooks = &win32::Win32Hooks();
   }

@@ -3,10 +3,10 @@
 
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "win32/platform_flags.h"
 
 namespace kelvaro {
 namespace {
@@ -14,6 +14,7 @@ namespace {
 using test::CdbsAt;
 using test::Count;
 using test::RunJson;
+using win32::gIntel;
 
 constexpr char kInquiryProbe[] = "120000006000";
 constexpr char kInfoProbe[] = "3c02f100000000003000";

@@ -2,15 +2,19 @@
 // Intel driver and IEEE 1394 adapter, the AutoInsert check, the buffers.
 #include <gtest/gtest.h>
 
-#include "core/platform_flags.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
+#include "win32/platform_flags.h"
 
 namespace kelvaro {
 namespace {
 
 using test::Count;
 using test::RunJson;
+using win32::gAutoIns;
+using win32::gIEEE;
+using win32::gIf;
+using win32::gIntel;
 
 TEST(StartUp, WindowsVersionChoosesTheTransport) {
   struct Case {

@@ -7,9 +7,9 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/drive/drive_data.h"
-#include "core/platform_flags.h"
 #include "core/run/run_state.h"
 #include "tests/support/win32_world.h"
+#include "win32/platform_flags.h"
 #include "win32/records.h"
 #include "win32/win32_state.h"
 
@@ -17,6 +17,8 @@ namespace kelvaro {
 namespace {
 
 using test::Win32World;
+using win32::gIEEE;
+using win32::gIntel;
 using win32::gSrb;
 using win32::kSsAborted;
 

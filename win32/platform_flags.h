@@ -1,10 +1,11 @@
-// Facts about the platform that the access layer's start-up finds and the
-// update procedures take into account.
+// Facts about the Windows the program runs on, which the access layer's
+// start-up finds and the Windows program's answers to the shared procedures
+// take into account.
 #pragma once
 
 #include <cstdint>
 
-namespace kelvaro {
+namespace kelvaro::win32 {
 
 extern int gIf;                // transport: 1 ASPI (Windows 95/98/Me), 0 SCSI pass-through
 extern int gIntel;             // 1 when an Intel IDE driver was detected
@@ -19,4 +20,4 @@ inline bool IntelOnAspi() {
 
 void ResetPlatformFlags();
 
-}  // namespace kelvaro
+}  // namespace kelvaro::win32

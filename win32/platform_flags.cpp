@@ -1,6 +1,6 @@
-#include "core/platform_flags.h"
+#include "win32/platform_flags.h"
 
-namespace kelvaro {
+namespace kelvaro::win32 {
 
 int gIf = 0;
 int gIntel = 0;
@@ -14,4 +14,4 @@ void ResetPlatformFlags() {
   gAutoIns = 0;
 }
 
-}  // namespace kelvaro
+}  // namespace kelvaro::win32
