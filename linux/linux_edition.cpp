@@ -7,6 +7,7 @@
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/core_state.h"
 #include "core/platform_flags.h"
 #include "core/run/drive_listing.h"
@@ -235,7 +236,7 @@ int LinuxEdition::InitCmdApi() {
   gIf = 0;
   gIntel = 0;
   gIEEE = -1;
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kWindowsStart);
   pBuff = TakeBlock(kWorkBufferSize);
   pText = TakeBlock(kImageBufferSize);
   pParam = TakeBlock(kParamBufferSize);

@@ -8,6 +8,7 @@
 #include "core/catalogue/catalogue_tables.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
 #include "core/dvdrw/mode_switch.h"
@@ -132,7 +133,7 @@ bool Win32EditionHooks::StopsDiscFirst() const {
   return true;
 }
 void Win32EditionHooks::SettleInKernel() const {
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kSettledInKernel);
   if (!IntelOnAspi()) WaitTime(2000);
 }
 bool Win32EditionHooks::JudgesSwitchBack() const {
