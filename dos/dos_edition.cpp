@@ -8,6 +8,7 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
+#include "core/command/step_timeouts.h"
 #include "core/core_state.h"
 #include "core/definition/definition.h"
 #include "core/definition/model_family.h"
@@ -39,8 +40,6 @@ namespace {
 
 constexpr std::uint32_t kBufferSize = 0x40000;  // the one 256 KB buffer
 constexpr int kHardwareIoCause = 10;
-constexpr std::uint32_t kDefaultTimeout = 35000;
-constexpr std::uint32_t kEnumerationTimeout = 1000;
 
 unsigned char gDosParam[256];
 
@@ -145,7 +144,7 @@ void DosEdition::CloseTextFile() {
 }
 
 int DosEdition::InitCmdApi() {
-  gTimeout = kDefaultTimeout;
+  gTimeout = TimeoutFor(Step::kDosStart);
   void* buffer = pc_.FarAlloc(kBufferSize);
   if (buffer == nullptr) {
     PrintText("\nBuffer Allocate Error !");
@@ -169,9 +168,10 @@ void DosEdition::EndCmdApi() {
   gBuffSize = gTextSize = 0;
 }
 
+// The search runs on its own short time-out; the drives' steps then start on
+// the start-up's, which InitCmdApi set just before.
 int DosEdition::EnumDevice() {
-  const std::uint32_t saved = gTimeout;
-  gTimeout = kEnumerationTimeout;
+  gTimeout = TimeoutFor(Step::kDosEnumeration);
   int n = 0;
   for (int drive = 0; drive < kPositions; ++drive) {
     if (Inquiry(drive, gInq) != 0) continue;
@@ -191,16 +191,16 @@ int DosEdition::EnumDevice() {
                   drive, Text(gInq + 8), Text(gInq + 16), Text(gInq + 32), Text(gInq + 37));
     PrintText(line);
   }
-  gTimeout = saved;
+  gTimeout = TimeoutFor(Step::kDosStart);
   gDevn = n;
   return n;
 }
 
 int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
-  // This edition has always timed a command by the time-out in force when it
-  // runs, whatever its request was built with: the request is given that one
-  // before it goes, so that the transport reads only the request.
-  irp->TimeOut = InheritedTimeout();
+  // A request without a time-out of its own (the inquiry, the drive
+  // information) runs on the one the steps before it left: this edition's
+  // default. The transport reads only the request.
+  if (irp->TimeOut == 0) irp->TimeOut = InheritedTimeout();
   return DosExecCmdApi(irp);
 }
 

@@ -78,7 +78,7 @@ class Hooks final : public EditionHooks {
   bool StopsDiscFirst() const override { return false; }
   bool UnknownDiscSenseIsReady() const override { return false; }
   bool AutoInsertNotifies() const override { return false; }
-  // The time-out stays at the switch's 5000 ms.
+  // The time-out stays at the kernel switch's (Step::kKernelSwitch).
   void SettleInKernel() const override { WaitTime(3000); }
   bool JudgesSwitchBack() const override { return false; }
   std::uint32_t SwitchBackTimeout(int) const override { return kSwitchBackTimeout; }

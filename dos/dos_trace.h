@@ -26,7 +26,7 @@ void OpenDosTrace(const DosOptions& options);
 bool DosTraceActive();
 // One command: the 12-byte packet of `irp`, its data direction `dir`, its
 // status (one of the names above), and `ticks` of the fast timer from the start of the command to
-// its end. The time-out is the program's gTimeout.
+// its end. The time-out is the request's.
 void DosTraceCommand(const TagCmdIrp& irp, int dir, const char* status, std::uint32_t ticks);
 // The last line, and the end of the trace.
 void DosTraceOutcome(int exit_code);

@@ -7,6 +7,7 @@
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/core_state.h"
 #include "core/run/drive_listing.h"
 #include "core/run/run_state.h"
@@ -230,7 +231,7 @@ void LinuxEdition::CloseTextFile() {
 }
 
 int LinuxEdition::InitCmdApi() {
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kWindowsStart);
   pBuff = TakeBlock(kWorkBufferSize);
   pText = TakeBlock(kImageBufferSize);
   pParam = TakeBlock(kParamBufferSize);

@@ -6,6 +6,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "win32/enumeration.h"
 #include "win32/platform_flags.h"
 #include "win32/win32_state.h"
@@ -44,7 +45,7 @@ bool KeyExists(const char* path) {
 }
 
 int PassThroughStartUp() {
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kWindowsStart);
   gIntel = 0;
   gPathId = gTargetId = gLun = 0;
   if (KeyExists(kIntelAccelerator)) ShowMsgId(kMsgIntelDriver, kStyleConsole);
@@ -72,7 +73,7 @@ bool IsIeee1394Adapter(const std::uint8_t* id) {
 }
 
 int AspiStartUp() {
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kWindowsStart);
   gIntel = 0;
   gIEEE = -1;
   unsigned char* srb_memory = nullptr;
@@ -125,7 +126,7 @@ int AspiStartUp() {
 int Win32InitCmdApi() {
   // Only the drives this start-up finds count.
   gAutoIns = 0;
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kWindowsStart);
   OsVersionInfoA version{};
   version.dwOSVersionInfoSize = sizeof version;
   gIf = 0;

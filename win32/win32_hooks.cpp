@@ -4,6 +4,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
 #include "core/dvdrw/model_table.h"
@@ -119,7 +120,7 @@ bool Win32EditionHooks::AutoInsertNotifies() const {
   return gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0;
 }
 void Win32EditionHooks::SettleInKernel() const {
-  gTimeout = 1000;
+  gTimeout = TimeoutFor(Step::kSettledInKernel);
   if (!IntelOnAspi()) WaitTime(2000);
 }
 bool Win32EditionHooks::JudgesSwitchBack() const {

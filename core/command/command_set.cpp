@@ -5,6 +5,7 @@
 #include "core/access_layer.h"
 #include "core/buffers.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/command/vendor_buffers.h"
 #include "core/drive/drive_data.h"
 #include "core/edition/edition_hooks.h"
@@ -13,6 +14,13 @@
 namespace kelvaro {
 
 namespace {
+
+// A step's own time-out: its request carries it, and the steps that inherit
+// one find it in gTimeout.
+std::uint32_t Leave(Step step) {
+  gTimeout = TimeoutFor(step);
+  return gTimeout;
+}
 
 constexpr std::uint8_t kOpTestUnitReady = 0x00;
 constexpr std::uint8_t kOpRequestSense = 0x03;
@@ -149,41 +157,40 @@ int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8
 }
 
 int EntExtMode() {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff, StepTimeout(1000));
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff,
+                     Leave(Step::kEnterUpdateMode));
 }
 
-// The caller sets the time-out of the re-flash: it depends on the model and
-// on how the edition waits for it.
-int ExecUpdate() {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff, InheritedTimeout());
+int ExecUpdate(std::uint32_t timeout) {
+  gTimeout = timeout;
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff, timeout);
 }
 
-// Each block goes with the time-out of the update mode's entry.
-int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf,
-                     InheritedTimeout());
+int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf, std::uint32_t timeout) {
+  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf, timeout);
 }
 
 int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
-                    StepTimeout(5000));
+                    Leave(Step::kReadRom));
 }
 
 int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf,
-                     StepTimeout(10000));
+                     Leave(Step::kPiece));
 }
 
 int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf,
-                     StepTimeout(10000));
+                     Leave(Step::kPiece));
 }
 
 int DiscStop() {
-  return StartStopUnit(gDevId, 0, 0, 0, 0, StepTimeout(0));
+  return StartStopUnit(gDevId, 0, 0, 0, 0, Leave(Step::kDiscStop));
 }
 
-// The region is read with whatever time-out the checks before it left.
+// The region is read on what the checks before it left: the disc stop's 0
+// where one was sent, else what the drive's start left.
 int GetDrvRgn() {
   const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn, InheritedTimeout());
   if (result == 0 && gRgn[6] != 1) return -1;

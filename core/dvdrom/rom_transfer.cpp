@@ -10,6 +10,7 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_state.h"
 #include "core/dvdrom/hex_loader.h"
@@ -57,7 +58,7 @@ void EraseBehindTrailer() {
 
 int ReportTransferFailure() {
   char line[48];
-  if (RequestSense(gDevId, gSns, InheritedTimeout()) == 0) {
+  if (RequestSense(gDevId, gSns, TimeoutFor(Step::kTransferSense)) == 0) {
     const SenseView sense = ReadSense(gSns);
     std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
                   sense.ascq);
@@ -107,10 +108,9 @@ void PrintWaited(long seconds) {
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
 int FwUpdatePosted() {
-  gTimeout = UpdateTimeout(0);
   gNoWait = 1;
   GetStartTime();
-  int result = ExecUpdate();
+  int result = ExecUpdate(UpdateTimeout(TimeoutFor(Step::kPostedReflash)));
   PrintText("\n");
   bool finished = false;
   long elapsed = 0;
@@ -145,14 +145,14 @@ int FwUpdatePosted() {
 // The NT family: the command is waited for, then the countdown runs to the
 // full time from when it was sent.
 int FwUpdateWaited() {
-  gTimeout = UpdateTimeout(30000);
+  const std::uint32_t timeout = UpdateTimeout(TimeoutFor(Step::kNtReflash));
   GetStartTime();
-  const int result = ExecUpdate();
+  const int result = ExecUpdate(timeout);
   if (result != 0) {
     EndTime();
     return result;
   }
-  const long total = static_cast<long>(gTimeout / 1000);
+  const long total = static_cast<long>(timeout / 1000);
   long elapsed = ElapsedSeconds();
   PrintText("\n");
   do {
@@ -184,18 +184,23 @@ int FwXfer() {
   if (EntExtMode() != 0) return ReportTransferFailure();
   WriteTrailer();
   EraseBehindTrailer();
+  // Full blocks from 0, the first always and further ones while they start
+  // before `last`; then the final one at `last`.
   const long last = gFwSize - kFinalBlock;
   long offset = 0;
-  do {
-    if (HexXfer(static_cast<unsigned long>(offset), kBlock, pText + offset) != 0) {
+  unsigned short length = kBlock;
+  for (;;) {
+    if (HexXfer(static_cast<unsigned long>(offset), length, pText + offset,
+                TimeoutFor(Step::kUpdateBlock)) != 0) {
       return ReportTransferFailure();
     }
+    if (length == kFinalLength) return 0;
     offset += kBlock;
-  } while (offset < last);
-  if (HexXfer(static_cast<unsigned long>(last), kFinalLength, pText + last) != 0) {
-    return ReportTransferFailure();
+    if (offset >= last) {
+      offset = last;
+      length = kFinalLength;
+    }
   }
-  return 0;
 }
 
 int FwUpdate() {
@@ -208,9 +213,8 @@ int FwUpdate() {
       break;
   }
   // One command with a time-out long enough for the whole re-flash.
-  gTimeout = 32000;
-  const int result = ExecUpdate();
-  gTimeout = 1000;
+  const int result = ExecUpdate(TimeoutFor(Step::kDosReflash));
+  gTimeout = TimeoutFor(Step::kAfterDosReflash);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
+#include "core/command/step_timeouts.h"
 #include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
@@ -40,8 +41,9 @@ const char* NormalSwitchText(int model) {
 
 int MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
-  const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
-                                 pParam, StepTimeout(5000));
+  gTimeout = TimeoutFor(Step::kKernelSwitch);
+  const int result =
+      WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize, pParam, gTimeout);
   if (result != 0) {
     gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, kDosKernelSwitchFailed);
     return result;
@@ -60,17 +62,17 @@ int MoveToNrmlModeRW(int model) {
   std::memset(pParam, 0, kParamBlockSize);
   PutModelText(NormalSwitchText(model));
   const int result = WriteBuffer(gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize, pParam,
-                                 StepTimeout(gHooks->SwitchBackTimeout(model)));
+                                 gHooks->SwitchBackTimeout(model));
   if (!gHooks->JudgesSwitchBack()) {
     // A refusal is returned as it is, and the drive gets a fixed pause.
     if (result != 0) {
       gHooks->Say(kMsgNormalSwitchFailed, kStyleConsole, kDosNormalSwitchFailed);
     }
-    gTimeout = 10000;
+    gTimeout = TimeoutFor(Step::kAfterPausedSwitch);
     WaitTime(3000);
     return result;
   }
-  gTimeout = 5000;
+  gTimeout = TimeoutFor(Step::kAfterJudgedSwitch);
 
   if (result != 0) {
     // Judge the failure by this command's own sense, not by what an earlier
@@ -84,8 +86,8 @@ int MoveToNrmlModeRW(int model) {
   }
   if (gOemId == kOemScsi) {
     WaitTime(5000);
-    TestUnitReady(gDevId, InheritedTimeout());
-    RequestSense(gDevId, gSns, InheritedTimeout());
+    TestUnitReady(gDevId, TimeoutFor(Step::kAfterJudgedSwitch));
+    RequestSense(gDevId, gSns, TimeoutFor(Step::kAfterJudgedSwitch));
   } else {
     WaitTime(3000);
   }

@@ -88,10 +88,9 @@ TEST_F(CommandSetTest, NamedStepsSetTheirTimeouts) {
   std::uint8_t data[0x8000] = {};
   EntExtMode();
   ExpectRequest(Last(), {"3b013000000000000000", kXferNone, 0, 1000});
-  gTimeout = 30000;
-  ExecUpdate();
+  ExecUpdate(30000);
   ExpectRequest(Last(), {"3b014200000000000000", kXferNone, 0, 30000});
-  HexXfer(0x1F000, 0x8000, data);
+  HexXfer(0x1F000, 0x8000, data, 30000);
   ExpectRequest(Last(), {"3b01ff01f00000800000", kXferOut, 0x8000, 30000});
   RomXfer(0x1C000, 64, data);
   ExpectRequest(Last(), {"3c018001c00000004000", kXferIn, 64, 5000});

@@ -157,9 +157,8 @@ TEST(Aspi, PolledWriteBufferGivesUpAfterTheTwentyFirstPause) {
   ASSERT_EQ(w.found, 1);
   EXPECT_EQ(gIEEE, 1);
   EntExtMode();
-  gTimeout = 10000;
   const std::uint64_t start = w.Now();
-  EXPECT_EQ(ExecUpdate(), -1);  // the drive finished at 10.2 s, during the last pause
+  EXPECT_EQ(ExecUpdate(10000), -1);  // the drive finished at 10.2 s, during the last pause
   EXPECT_EQ(w.Now() - start, 10500u);
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
 }
@@ -167,9 +166,8 @@ TEST(Aspi, PolledWriteBufferGivesUpAfterTheTwentyFirstPause) {
 TEST(Aspi, PolledCommandIgnoresNoWaitAndIsFoundEnded) {
   Win32World w(kDvdromOn1394);
   EntExtMode();
-  gTimeout = 0;
   gNoWait = 1;
-  EXPECT_EQ(ExecUpdate(), 0);  // polled to the end without a limit
+  EXPECT_EQ(ExecUpdate(0), 0);  // polled to the end without a limit
   EXPECT_GE(w.Now(), 10200u);
   EXPECT_EQ(ChkCmdEnd(), 0);  // no event to wait on: the block says it is done
   EXPECT_EQ(gNoWait, 0);
@@ -180,10 +178,9 @@ TEST(Aspi, PostedCommandIsFinishedByChkCmdEnd) {
       "definition":[{"vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","model":3}],
       "drives":[{"at":"ha0:t0","kind":"dvdrom","product":"DVD-ROM QRR-814"}]})");
   EntExtMode();
-  gTimeout = 0;
   gNoWait = 1;
   const std::uint64_t start = w.Now();
-  EXPECT_EQ(ExecUpdate(), 0);
+  EXPECT_EQ(ExecUpdate(0), 0);
   EXPECT_EQ(w.Now(), start);  // returned at once
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
   EXPECT_EQ(ChkCmdEnd(), 1);  // the drive re-flashes for 8 s
