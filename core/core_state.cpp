@@ -1,6 +1,6 @@
 #include "core/core_state.h"
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
 #include "core/buffers.h"
 #include "core/command/request.h"
 #include "core/definition/definition.h"

@@ -248,12 +248,12 @@ int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   ResetTickTimer();
   std::memset(gDosDrives, 0, sizeof gDosDrives);
   DosEdition edition(pc);
-  gAccess = &edition;
+  BindAccess(PartsOf(edition));
   gHooks = &DosHooks();
   OpenDosTrace(options);
   const int exit_code = ExitStatusOf(options.list ? RunListing() : RunUpdate());
   DosTraceOutcome(exit_code);
-  gAccess = nullptr;
+  UnbindAccess();
   return exit_code;
 }
 

@@ -361,17 +361,17 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   // The edition stands for the run alone, however the run ends (an emulated
   // run may end inside it, as a signal ends a real one).
   struct InForce {
-    explicit InForce(AccessLayer* access) {
-      gAccess = access;
+    explicit InForce(AccessLayer& access) {
+      BindAccess(PartsOf(access));
       gHooks = &TheLinuxHooks();
     }
     ~InForce() {
-      gAccess = nullptr;
+      UnbindAccess();
       gHooks = nullptr;
     }
     InForce(const InForce&) = delete;
     InForce& operator=(const InForce&) = delete;
-  } in_force(&edition);
+  } in_force(edition);
   if (!options.program.trace.empty()) StartTrace(api, options.program.trace);
   const int exit_code = ExitStatusOf(options.program.list ? RunListing() : RunUpdate());
   TraceOutcome(exit_code);

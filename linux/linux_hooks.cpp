@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"

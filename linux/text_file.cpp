@@ -1,6 +1,6 @@
 #include "linux/text_file.h"
 
-#include "core/access_layer.h"
+#include "core/access/file_access.h"
 #include "linux/linux_state.h"
 
 namespace kelvaro::linux_edition {

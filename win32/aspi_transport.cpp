@@ -3,7 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
+#include "core/access/command_transport.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
 #include "core/command/vendor_buffers.h"

@@ -1,6 +1,6 @@
 #include "win32/text_file.h"
 
-#include "core/access_layer.h"
+#include "core/access/file_access.h"
 
 namespace kelvaro::win32 {
 

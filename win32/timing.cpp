@@ -1,6 +1,6 @@
 #include "win32/timing.h"
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
 #include "win32/win32_api.h"
 
 namespace kelvaro::win32 {

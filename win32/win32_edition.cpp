@@ -210,13 +210,13 @@ int RunWin32Program(Win32Api& api, const Win32Options& options) {
     return 0;
   }
   Win32Edition edition(api);
-  gAccess = &edition;
+  BindAccess(PartsOf(edition));
   gHooks = &Win32Hooks();
   const CommandLineChoices choices(options);
   if (!program.trace.empty()) OpenTrace(program.trace, "win32");
   const int exit_code = ExitStatusOf(program.list ? RunListing() : RunUpdate());
   TraceOutcome(exit_code);
-  gAccess = nullptr;
+  UnbindAccess();
   return exit_code;
 }
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
@@ -169,11 +169,11 @@ int ShowMsgId(int code, int style) {
 }
 
 void PrintText(const char* text) {
-  gAccess->WriteConsole(text, std::strlen(text));
+  gAccess.console->WriteConsole(text, std::strlen(text));
 }
 
 void PrintError(const char* text) {
-  gAccess->WriteErrorText(text, std::strlen(text));
+  gAccess.console->WriteErrorText(text, std::strlen(text));
 }
 
 unsigned MsgBoxFlags(int style) {
@@ -196,7 +196,7 @@ unsigned MsgBoxFlags(int style) {
 int ShowMsgBox(const char* text, int style) {
   const unsigned flags = MsgBoxFlags(style);
   if (flags == 0) return 0;
-  return gAccess->MessageBox(text, kBoxCaption, flags);
+  return gAccess.console->MessageBox(text, kBoxCaption, flags);
 }
 
 }  // namespace kelvaro

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/command_transport.h"
 #include "core/buffers.h"
 #include "core/command/request.h"
 #include "core/command/step_timeouts.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"

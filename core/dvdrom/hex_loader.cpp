@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/dos_lines.h"
@@ -70,7 +70,7 @@ void ShowBadLine(const char* file, const HexResult& result, int line_limit) {
 
 // Reads the HEX file `name` into pBuff. 0, or -1 after the message.
 int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
-  const int cause = gAccess->OpenTextFile(name);
+  const int cause = gAccess.files->OpenTextFile(name);
   if (cause != 0) {
     if (gHooks->NamesFileOnFailure()) {
       char line[64];
@@ -90,7 +90,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
   const int room = line_limit + 2 < static_cast<int>(sizeof line) ? line_limit + 2
                                                                   : static_cast<int>(sizeof line);
   for (;;) {
-    const int got = gAccess->ReadTextLine(line, room);
+    const int got = gAccess.files->ReadTextLine(line, room);
     if (got == kTextEnd) break;
     if (got < 0) {
       if (gHooks->NamesFileOnFailure()) {
@@ -100,7 +100,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
       } else {
         ShowFileError(-got);
       }
-      gAccess->CloseTextFile();
+      gAccess.files->CloseTextFile();
       return -1;
     }
     if (got == kTextLineTooLong) {
@@ -109,7 +109,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
     }
     if (!reader.Feed(line, std::strlen(line))) break;
   }
-  gAccess->CloseTextFile();
+  gAccess.files->CloseTextFile();
 
   const HexResult& result = reader.result();
   if (result.status == HexStatus::kOk) return 0;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/command_transport.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/dos_lines.h"

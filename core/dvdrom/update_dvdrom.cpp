@@ -1,6 +1,7 @@
 #include "core/dvdrom/update_dvdrom.h"
 
-#include "core/access_layer.h"
+#include "core/access/clock.h"
+#include "core/access/command_transport.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
@@ -63,7 +63,8 @@ int LoadBinToBuf(int part) {
 
   if (pText == nullptr) return -1;
   std::uint32_t size = 0;
-  if (gAccess->ReadWholeFile(name, pText, static_cast<std::uint32_t>(gTextSize), &size) != 0) {
+  const auto capacity = static_cast<std::uint32_t>(gTextSize);
+  if (gAccess.files->ReadWholeFile(name, pText, capacity, &size) != 0) {
     return -1;  // missing, unreadable, or larger than the image buffer
   }
   // A part too short to hold its header would be judged by what an earlier
@@ -97,8 +98,9 @@ int LoadBinToBufDos(int part, long offset, long length) {
 
   if (pText == nullptr || length < 0 || static_cast<unsigned long>(length) > gTextSize) return -1;
   std::uint32_t file_length = 0;
-  const int read = gAccess->ReadFilePart(name, static_cast<std::uint32_t>(offset),
-                                         static_cast<std::uint32_t>(length), pText, &file_length);
+  const int read =
+      gAccess.files->ReadFilePart(name, static_cast<std::uint32_t>(offset),
+                                  static_cast<std::uint32_t>(length), pText, &file_length);
   if (file_length != 0 || read == 0) gFwSize = static_cast<std::int32_t>(file_length);
   if (read != 0) return -1;
   if (offset != 0) return 0;

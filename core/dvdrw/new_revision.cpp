@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
 #include "core/drive/drive_data.h"

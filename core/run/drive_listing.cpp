@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/definition/definition.h"
@@ -29,13 +29,13 @@ constexpr int kInfoNormalOem = 0x20;
 constexpr char kReasonIndent[] = "                ";
 constexpr std::size_t kSaidSize = 512;
 
-// Stands between the checks and the edition while they look at one drive:
-// their console lines are kept as the reason for the verdict, their boxes are
-// never shown (a question is answered No, a notice OK), and every drive
-// command goes on to the edition unchanged.
-class CollectingLayer final : public AccessLayer {
+// The console of the checks while they look at one drive: their lines are
+// kept as the reason for the verdict and their boxes are never shown (a
+// question is answered No, a notice OK). Their files, commands and clock stay
+// the edition's.
+class CollectingConsole final : public Console {
  public:
-  void Begin(AccessLayer* edition) {
+  void Begin(Console* edition) {
     edition_ = edition;
     said_length_ = 0;
     reason_from_ = 0;
@@ -60,47 +60,18 @@ class CollectingLayer final : public AccessLayer {
     }
   }
   int GetOemCodePage() override { return edition_->GetOemCodePage(); }
-  int ReadWholeFile(const char* name, unsigned char* buffer, std::uint32_t capacity,
-                    std::uint32_t* size) override {
-    return edition_->ReadWholeFile(name, buffer, capacity, size);
-  }
-  int ReadFilePart(const char* name, std::uint32_t offset, std::uint32_t length,
-                   unsigned char* buffer, std::uint32_t* file_length) override {
-    return edition_->ReadFilePart(name, offset, length, buffer, file_length);
-  }
-  int DigestFile(const char* name, unsigned char* piece, std::uint32_t piece_size,
-                 Sha256& digest) override {
-    return edition_->DigestFile(name, piece, piece_size, digest);
-  }
-  int OpenTextFile(const char* name) override { return edition_->OpenTextFile(name); }
-  int ReadTextLine(char* line, int capacity) override {
-    return edition_->ReadTextLine(line, capacity);
-  }
-  void CloseTextFile() override { edition_->CloseTextFile(); }
-  int InitCmdApi() override { return edition_->InitCmdApi(); }
-  void EndCmdApi() override { edition_->EndCmdApi(); }
-  int EnumDevice() override { return edition_->EnumDevice(); }
-  int ExecCmdApi(TagCmdIrp* irp) override { return edition_->ExecCmdApi(irp); }
-  int GetErrInfo() override { return edition_->GetErrInfo(); }
-  int ChkCmdEnd() override { return edition_->ChkCmdEnd(); }
-  void EndPostedCmd() override { edition_->EndPostedCmd(); }
-  void GetStartTime() override { edition_->GetStartTime(); }
-  std::uint32_t ReportTime() override { return edition_->ReportTime(); }
-  void EndTime() override { edition_->EndTime(); }
-  void WaitTime(long ms) override { edition_->WaitTime(ms); }
-  void Sleep(std::uint32_t ms) override { edition_->Sleep(ms); }
 
   void Mark() { reason_from_ = said_length_; }
   const char* Reason() const { return said_ + reason_from_; }
 
  private:
-  AccessLayer* edition_ = nullptr;
+  Console* edition_ = nullptr;
   char said_[kSaidSize] = {};
   std::size_t said_length_ = 0;
   std::size_t reason_from_ = 0;
 };
 
-CollectingLayer gCollector;
+CollectingConsole gCollector;
 
 void MarkCollected() {
   gCollector.Mark();
@@ -110,13 +81,13 @@ void MarkCollected() {
 // result.
 template <typename Look>
 DriveOutcome Collect(Look look) {
-  AccessLayer* edition = gAccess;
+  Console* const edition = gAccess.console;
   gCollector.Begin(edition);
-  gAccess = &gCollector;
+  gAccess.console = &gCollector;
   SetLookReasonMarker(MarkCollected);
   const DriveOutcome result = look();
   SetLookReasonMarker(nullptr);
-  gAccess = edition;
+  gAccess.console = edition;
   return result;
 }
 
@@ -185,7 +156,7 @@ void ReasonLines(const char* head, const char* reason) {
       PrintText(gHooks->NewLine());
       PrintText(said ? kReasonIndent : head);
       for (const char* c = reason; c < last; ++c) {
-        if (*c != '\r') gAccess->WriteConsole(c, 1);
+        if (*c != '\r') gAccess.console->WriteConsole(c, 1);
       }
       said = true;
     }
@@ -196,7 +167,7 @@ void ReasonLines(const char* head, const char* reason) {
     PrintText(gHooks->NewLine());
     std::size_t n = std::strlen(head);
     while (n > 0 && (head[n - 1] == ' ' || head[n - 1] == ':')) --n;
-    gAccess->WriteConsole(head, n);
+    gAccess.console->WriteConsole(head, n);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/buffers.h"
 #include "core/catalogue/catalogue.h"
 #include "core/definition/release_files.h"
@@ -27,7 +27,7 @@ bool Digest(const char* name, std::uint8_t (&digest)[kSha256Size], std::uint32_t
   const unsigned long at = gHooks->ImageInWorkBuffer() ? kPieceAt : 0;
   if (pBuff == nullptr || gBuffSize < at + kPieceSize) return false;
   Sha256 sha;
-  if (gAccess->DigestFile(name, pBuff + at, kPieceSize, sha) != 0) return false;
+  if (gAccess.files->DigestFile(name, pBuff + at, kPieceSize, sha) != 0) return false;
   *size = sha.Length();
   sha.Finish(digest);
   return true;

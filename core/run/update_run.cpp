@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/access_layer.h"
+#include "core/access/access.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/request.h"
@@ -76,7 +76,7 @@ bool StartRun() {
   gNoWait = 0;
 
   PrintBanner();
-  gCodePage = gAccess->GetOemCodePage();
+  gCodePage = gAccess.console->GetOemCodePage();
   SetDefData();
   gStartResult = InitCmdApi();
   return gStartResult != kInitEndsRun;

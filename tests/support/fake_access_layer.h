@@ -28,10 +28,10 @@ class FakeAccessLayer final : public AccessLayer {
   FakeAccessLayer() {
     ResetCoreState();
     win32::ResetPlatformFlags();
-    gAccess = this;
+    BindAccess(PartsOf(*this));
     gHooks = &win32::Win32Hooks();
   }
-  ~FakeAccessLayer() override { gAccess = nullptr; }
+  ~FakeAccessLayer() override { UnbindAccess(); }
 
   void WriteConsole(const char* bytes, std::size_t length) override {
     console.append(bytes, length);

@@ -19,7 +19,7 @@ Win32World::Win32World(const std::string& scenario_json)
   drives = std::make_unique<emu::DriveSet>(scenario, clock, record);
   windows = std::make_unique<emu::EmulatedWindows>(scenario, clock, record, *drives);
   edition = std::make_unique<win32::Win32Edition>(*windows);
-  gAccess = edition.get();
+  BindAccess(PartsOf(*edition));
   gHooks = &win32::Win32Hooks();
   SetDefinitionOverride(scenario.definition ? &*scenario.definition : nullptr);
   SetDefData();
@@ -29,7 +29,7 @@ Win32World::Win32World(const std::string& scenario_json)
 
 Win32World::~Win32World() {
   SetDefinitionOverride(nullptr);
-  gAccess = nullptr;
+  UnbindAccess();
 }
 
 }  // namespace kelvaro::test

@@ -140,7 +140,7 @@ TEST(PowerAllowsChange, ReadsTheLineStatusAndTheCharge) {
                          Row{255, 5, true}}) {
     ReportedPower api({row.line, 0, row.percent, 0, 0, 0});
     win32::Win32Edition edition(api);
-    gAccess = &edition;
+    BindAccess(PartsOf(edition));
     gHooks = &win32::Win32Hooks();
     win32::ResetWin32State();
     EXPECT_EQ(win32::PowerAllowsChange("D:"), row.allowed)
@@ -148,7 +148,7 @@ TEST(PowerAllowsChange, ReadsTheLineStatusAndTheCharge) {
     win32::gIgnorePower = true;
     EXPECT_TRUE(win32::PowerAllowsChange("D:"));
     win32::ResetWin32State();
-    gAccess = nullptr;
+    UnbindAccess();
   }
 }
 

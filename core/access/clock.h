@@ -1,0 +1,39 @@
+// The edition's millisecond clock: the timing services of the transfers and
+// every wait of the procedures (emulated time in the tests).
+#pragma once
+
+#include <cstdint>
+
+namespace kelvaro {
+
+class Clock {
+ public:
+  // GetStartTime sets startTime, ReportTime sets and returns lapTime,
+  // EndTime sets stopTime; WaitTime busy-waits, Sleep gives the processor
+  // away.
+  virtual void GetStartTime() = 0;
+  virtual std::uint32_t ReportTime() = 0;
+  virtual void EndTime() = 0;
+  virtual void WaitTime(long ms) = 0;
+  virtual void Sleep(std::uint32_t ms) = 0;
+
+ protected:
+  // Never destroyed through this interface: the edition owns it.
+  ~Clock() = default;
+};
+
+// Clock readings of the timing services, in ms.
+extern std::uint32_t startTime;
+extern std::uint32_t lapTime;
+extern std::uint32_t stopTime;
+
+// The shared modules reach the bound clock through these.
+void GetStartTime();
+std::uint32_t ReportTime();
+void EndTime();
+void WaitTime(long ms);
+void Sleep(std::uint32_t ms);
+
+void ResetTimingState();
+
+}  // namespace kelvaro

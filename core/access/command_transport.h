@@ -1,0 +1,41 @@
+// How drive commands reach the drives: the edition's transport (SCSI
+// pass-through or ASPI, the IDE ports, SG_IO) and its drive search.
+#pragma once
+
+namespace kelvaro {
+
+struct TagCmdIrp;
+
+// InitCmdApi's result when the transport could not start and has said why:
+// the run ends at once, with nothing done.
+inline constexpr int kInitEndsRun = -3;
+
+class CommandTransport {
+ public:
+  virtual int InitCmdApi() = 0;
+  virtual void EndCmdApi() = 0;
+  virtual int EnumDevice() = 0;
+  virtual int ExecCmdApi(TagCmdIrp* irp) = 0;
+  // Brings the sense of the last failed command into gSns and packs gErr.
+  virtual int GetErrInfo() = 0;
+  // Completion of a command sent with gNoWait: 1 running, 0 done, -1 failed.
+  virtual int ChkCmdEnd() = 0;
+  // Ends a command sent with gNoWait that is still running, so that nothing
+  // the edition keeps for it is used again while the drive may answer it.
+  virtual void EndPostedCmd() = 0;
+
+ protected:
+  // Never destroyed through this interface: the edition owns it.
+  ~CommandTransport() = default;
+};
+
+// The shared modules reach the bound transport through these.
+int InitCmdApi();
+void EndCmdApi();
+int EnumDevice();
+int ExecCmdApi(TagCmdIrp* irp);
+int GetErrInfo();
+int ChkCmdEnd();
+void EndPostedCmd();
+
+}  // namespace kelvaro
