@@ -9,15 +9,13 @@
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
 #include "core/command/step_timeouts.h"
-#include "core/core_state.h"
 #include "core/definition/definition.h"
 #include "core/definition/model_family.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
-#include "core/run/drive_listing.h"
 #include "core/run/look_only.h"
+#include "core/run/run_program.h"
 #include "core/run/run_state.h"
-#include "core/run/update_run.h"
 #include "core/trace/sha256.h"
 #include "dos/ata_registers.h"
 #include "dos/atapi_transport.h"
@@ -234,6 +232,23 @@ void DosEdition::Sleep(std::uint32_t ms) {
   DosWaitTime(static_cast<long>(ms));
 }
 
+namespace {
+
+// The trace of /T, and KELVARO.COM's exit status.
+class DosEntry final : public ProgramEntry {
+ public:
+  explicit DosEntry(const DosOptions& options) : options_(options) {}
+
+  void OpenTrace() override { OpenDosTrace(options_); }
+  int ExitStatusOf(const RunOutcome& outcome) override { return dos::ExitStatusOf(outcome); }
+  void CloseTrace(int exit_code) override { DosTraceOutcome(exit_code); }
+
+ private:
+  const DosOptions& options_;
+};
+
+}  // namespace
+
 int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   if (options.unknown[0] != '\0') {
     // Nothing is started and no drive is asked anything.
@@ -243,18 +258,12 @@ int RunDosProgram(PcHardware& pc, const DosOptions& options) {
     pc.WriteStdout(line, std::strlen(line));
     return kExitBadArguments;
   }
-  ResetCoreState();
   ResetAtaRegisters();
   ResetTickTimer();
   std::memset(gDosDrives, 0, sizeof gDosDrives);
   DosEdition edition(pc);
-  BindAccess(PartsOf(edition));
-  gHooks = &DosHooks();
-  OpenDosTrace(options);
-  const int exit_code = ExitStatusOf(options.list ? RunListing() : RunUpdate());
-  DosTraceOutcome(exit_code);
-  UnbindAccess();
-  return exit_code;
+  DosEntry entry(options);
+  return RunProgram(PartsOf(edition), DosHooks(), entry, options.list);
 }
 
 }  // namespace kelvaro::dos

@@ -8,10 +8,8 @@
 #include "core/catalogue/catalogue.h"
 #include "core/command/request.h"
 #include "core/command/step_timeouts.h"
-#include "core/core_state.h"
-#include "core/run/drive_listing.h"
+#include "core/run/run_program.h"
 #include "core/run/run_state.h"
-#include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
 #include "core/trace/sha256.h"
 #include "core/version.h"
@@ -329,10 +327,28 @@ void StartTrace(LinuxApi& api, const std::string& path) {
   OpenTraceOn(file, path, "linux");
 }
 
+// The trace the command line names, and the exit status of the Linux
+// program.
+class LinuxEntry final : public ProgramEntry {
+ public:
+  LinuxEntry(LinuxApi& api, const std::string& trace) : api_(api), trace_(trace) {}
+
+  void OpenTrace() override {
+    if (!trace_.empty()) StartTrace(api_, trace_);
+  }
+  int ExitStatusOf(const RunOutcome& outcome) override {
+    return linux_edition::ExitStatusOf(outcome);
+  }
+  void CloseTrace(int exit_code) override { TraceOutcome(exit_code); }
+
+ private:
+  LinuxApi& api_;
+  const std::string& trace_;
+};
+
 }  // namespace
 
 int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
-  ResetCoreState();
   ResetLinuxState();
   // A closed output (a pipe into head, a closed terminal) must not end the
   // program in the middle of a flash: its writes fail instead.
@@ -358,23 +374,8 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
     return kExitUsage;
   }
   LinuxEdition edition(api, options);
-  // The edition stands for the run alone, however the run ends (an emulated
-  // run may end inside it, as a signal ends a real one).
-  struct InForce {
-    explicit InForce(AccessLayer& access) {
-      BindAccess(PartsOf(access));
-      gHooks = &TheLinuxHooks();
-    }
-    ~InForce() {
-      UnbindAccess();
-      gHooks = nullptr;
-    }
-    InForce(const InForce&) = delete;
-    InForce& operator=(const InForce&) = delete;
-  } in_force(edition);
-  if (!options.program.trace.empty()) StartTrace(api, options.program.trace);
-  const int exit_code = ExitStatusOf(options.program.list ? RunListing() : RunUpdate());
-  TraceOutcome(exit_code);
+  LinuxEntry entry(api, options.program.trace);
+  const int exit_code = RunProgram(PartsOf(edition), TheLinuxHooks(), entry, options.program.list);
   edition.EndLines();
   if (options.json) {
     Say(&LinuxApi::WriteStdout, api,

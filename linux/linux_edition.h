@@ -63,9 +63,9 @@ class LinuxEdition final : public AccessLayer {
 // "ja_JP.UTF-8" ...
 bool IsJapaneseLocale(const char* name);
 
-// The Linux edition's whole program on `api`: every global back to its
-// start value, then --help, --version, the listing or the update run.
-// Returns the exit status.
+// The Linux edition's whole program on `api`: the edition's globals back to
+// their start values, then --help, --version, or the listing or the update
+// run through RunProgram. Returns the exit status.
 int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options);
 
 }  // namespace kelvaro::linux_edition

@@ -7,10 +7,8 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
-#include "core/core_state.h"
-#include "core/run/drive_listing.h"
+#include "core/run/run_program.h"
 #include "core/run/run_state.h"
-#include "core/run/update_run.h"
 #include "core/trace/command_trace.h"
 #include "core/trace/sha256.h"
 #include "core/version.h"
@@ -186,10 +184,25 @@ class CommandLineChoices {
   CommandLineChoices& operator=(const CommandLineChoices&) = delete;
 };
 
+// The trace the command line names, and the exit status of the Windows
+// program.
+class Win32Entry final : public ProgramEntry {
+ public:
+  explicit Win32Entry(const std::string& trace) : trace_(trace) {}
+
+  void OpenTrace() override {
+    if (!trace_.empty()) kelvaro::OpenTrace(trace_, "win32");
+  }
+  int ExitStatusOf(const RunOutcome& outcome) override { return win32::ExitStatusOf(outcome); }
+  void CloseTrace(int exit_code) override { TraceOutcome(exit_code); }
+
+ private:
+  const std::string& trace_;
+};
+
 }  // namespace
 
 int RunWin32Program(Win32Api& api, const Win32Options& options) {
-  ResetCoreState();
   ResetTiming();
   ResetWin32State();
   ResetConsoleEvents();
@@ -210,14 +223,9 @@ int RunWin32Program(Win32Api& api, const Win32Options& options) {
     return 0;
   }
   Win32Edition edition(api);
-  BindAccess(PartsOf(edition));
-  gHooks = &Win32Hooks();
   const CommandLineChoices choices(options);
-  if (!program.trace.empty()) OpenTrace(program.trace, "win32");
-  const int exit_code = ExitStatusOf(program.list ? RunListing() : RunUpdate());
-  TraceOutcome(exit_code);
-  UnbindAccess();
-  return exit_code;
+  Win32Entry entry(program.trace);
+  return RunProgram(PartsOf(edition), Win32Hooks(), entry, program.list);
 }
 
 }  // namespace kelvaro::win32

@@ -47,9 +47,10 @@ class Win32Edition final : public AccessLayer {
   TextFile text_file_;
 };
 
-// The Win32 edition's whole program on `api`: every global back to its
-// start value, then what the command line asks for (the update run, the
-// listing, the usage or the version). Returns the exit code.
+// The Win32 edition's whole program on `api`: the edition's globals back to
+// their start values, then what the command line asks for (the update run or
+// the listing through RunProgram, the usage or the version). Returns the exit
+// code.
 int RunWin32Program(Win32Api& api, const Win32Options& options = {});
 
 }  // namespace kelvaro::win32

@@ -1,8 +1,8 @@
 // What the shared procedures ask of the edition that runs them, wherever the
 // Windows program and the DOS program differ: their wording, their waits and
 // time-outs, the layout of their buffers and the steps only one of them
-// takes. Each edition provides one; its entry sets gHooks beside gAccess
-// before the run, and the shared procedures never ask which edition runs.
+// takes. Each edition provides one; RunProgram sets gHooks beside gAccess
+// for the run, and the shared procedures never ask which edition runs.
 #pragma once
 
 #include <cstdint>
@@ -173,7 +173,7 @@ class EditionHooks {
   virtual bool RefusesEarlyRomVersions() const = 0;
 };
 
-// The hooks of the edition that runs; set by the edition's entry.
+// The hooks of the edition that runs; set by RunProgram for the run.
 extern const EditionHooks* gHooks;
 
 }  // namespace kelvaro
