@@ -142,7 +142,6 @@ void DosEdition::CloseTextFile() {
 }
 
 int DosEdition::InitCmdApi() {
-  gTimeout = TimeoutFor(Step::kDosStart);
   void* buffer = pc_.FarAlloc(kBufferSize);
   if (buffer == nullptr) {
     PrintText("\nBuffer Allocate Error !");
@@ -166,14 +165,12 @@ void DosEdition::EndCmdApi() {
   gBuffSize = gTextSize = 0;
 }
 
-// The search runs on its own short time-out; the drives' steps then start on
-// the start-up's, which InitCmdApi set just before.
+// The search runs on its own short time-out.
 int DosEdition::EnumDevice() {
-  gTimeout = TimeoutFor(Step::kDosEnumeration);
   int n = 0;
   for (int drive = 0; drive < kPositions; ++drive) {
-    if (Inquiry(drive, gInq) != 0) continue;
-    const bool has_info = RdSigDos(drive, gRwInfo) == 0;
+    if (InqCmd(drive, gInq, TimeoutFor(Step::kDosEnumeration)) != 0) continue;
+    const bool has_info = RdSigDos(drive, gRwInfo, TimeoutFor(Step::kDosEnumeration)) == 0;
     if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
     const int row = ChkInq(gInq);
     if (!KeepsDrive(n, row != -1)) continue;
@@ -189,21 +186,18 @@ int DosEdition::EnumDevice() {
                   drive, Text(gInq + 8), Text(gInq + 16), Text(gInq + 32), Text(gInq + 37));
     PrintText(line);
   }
-  gTimeout = TimeoutFor(Step::kDosStart);
   gDevn = n;
   return n;
 }
 
 int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
-  // A request without a time-out of its own (the inquiry, the drive
-  // information) runs on the one the steps before it left: this edition's
-  // default. The transport reads only the request.
-  if (irp->TimeOut == 0) irp->TimeOut = InheritedTimeout();
   return DosExecCmdApi(irp);
 }
 
+// The sense of the failed command is asked on that command's time-out, which
+// the transport still holds.
 int DosEdition::GetErrInfo() {
-  const int result = RequestSense(gDevId, gSns, InheritedTimeout());
+  const int result = RequestSense(gDevId, gSns, gCmdTimeout);
   gErr = PackSense(ReadSense(gSns));
   return result;
 }

@@ -6,6 +6,7 @@
 #include "core/access/clock.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/catalogue_tables.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "dos/dos_edition.h"
 
@@ -45,6 +46,7 @@ class Hooks final : public EditionHooks {
 
   // The caller's time-out, as it asks.
   std::uint32_t InquiryTimeout(std::uint32_t asked) const override { return asked; }
+  std::uint32_t StartTimeout() const override { return TimeoutFor(Step::kDosStart); }
   bool SenseNeedsRequest() const override { return true; }
   bool ReflashOnDefaultTimeout() const override { return false; }
   bool TransportAnswersLate(bool) const override { return false; }
@@ -78,10 +80,16 @@ class Hooks final : public EditionHooks {
   bool StopsDiscFirst() const override { return false; }
   bool UnknownDiscSenseIsReady() const override { return false; }
   bool AutoInsertNotifies() const override { return false; }
-  // The time-out stays at the kernel switch's (Step::kKernelSwitch).
-  void SettleInKernel() const override { WaitTime(3000); }
+  // The commands after it keep the kernel switch's time-out.
+  std::uint32_t SettleInKernel() const override {
+    WaitTime(3000);
+    return TimeoutFor(Step::kKernelSwitch);
+  }
   bool JudgesSwitchBack() const override { return false; }
   std::uint32_t SwitchBackTimeout(int) const override { return kSwitchBackTimeout; }
+  std::uint32_t TimeoutAfterSwitchBack() const override {
+    return TimeoutFor(Step::kAfterPausedSwitch);
+  }
   // Not asked: a refused switch back fails here.
   bool RefusedSwitchBackAccepted(bool, std::uint8_t) const override { return false; }
   // Every switch back is followed by 5 s, refused or not.

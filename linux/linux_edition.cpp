@@ -229,7 +229,6 @@ void LinuxEdition::CloseTextFile() {
 }
 
 int LinuxEdition::InitCmdApi() {
-  gTimeout = TimeoutFor(Step::kWindowsStart);
   pBuff = TakeBlock(kWorkBufferSize);
   pText = TakeBlock(kImageBufferSize);
   pParam = TakeBlock(kParamBufferSize);

@@ -7,6 +7,7 @@
 #include "core/access/clock.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/message_ids.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
 #include "core/dvdrw/image_values.h"
@@ -185,6 +186,9 @@ std::uint32_t LinuxHooks::InquiryTimeout(std::uint32_t) const {
   return 5000;
 }
 // SG_IO hands the sense over with the failed command.
+std::uint32_t LinuxHooks::StartTimeout() const {
+  return TimeoutFor(Step::kLinuxStart);
+}
 bool LinuxHooks::SenseNeedsRequest() const {
   return false;
 }
@@ -234,9 +238,12 @@ bool LinuxHooks::UnknownDiscSenseIsReady() const {
 bool LinuxHooks::AutoInsertNotifies() const {
   return false;
 }
-void LinuxHooks::SettleInKernel() const {
-  gTimeout = 1000;
+std::uint32_t LinuxHooks::SettleInKernel() const {
   WaitTime(2000);
+  return TimeoutFor(Step::kSettledInKernel);
+}
+std::uint32_t LinuxHooks::TimeoutAfterSwitchBack() const {
+  return TimeoutFor(Step::kAfterJudgedSwitch);
 }
 bool LinuxHooks::JudgesSwitchBack() const {
   return true;

@@ -32,6 +32,7 @@ class LinuxHooks final : public EditionHooks {
   int StopAfterDrive() const override;
 
   std::uint32_t InquiryTimeout(std::uint32_t asked) const override;
+  std::uint32_t StartTimeout() const override;
   bool SenseNeedsRequest() const override;
   bool ReflashOnDefaultTimeout() const override;
   bool TransportAnswersLate(bool drive_answers_late) const override;
@@ -46,9 +47,10 @@ class LinuxHooks final : public EditionHooks {
   bool StopsDiscFirst() const override;
   bool UnknownDiscSenseIsReady() const override;
   bool AutoInsertNotifies() const override;
-  void SettleInKernel() const override;
+  std::uint32_t SettleInKernel() const override;
   bool JudgesSwitchBack() const override;
   std::uint32_t SwitchBackTimeout(int model) const override;
+  std::uint32_t TimeoutAfterSwitchBack() const override;
   bool RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const override;
   std::uint32_t PauseAfterSwitchBack(bool refused) const override;
   bool DriverEndsTransfer() const override;

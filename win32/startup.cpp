@@ -45,7 +45,6 @@ bool KeyExists(const char* path) {
 }
 
 int PassThroughStartUp() {
-  gTimeout = TimeoutFor(Step::kWindowsStart);
   gIntel = 0;
   gPathId = gTargetId = gLun = 0;
   if (KeyExists(kIntelAccelerator)) ShowMsgId(kMsgIntelDriver, kStyleConsole);
@@ -73,7 +72,6 @@ bool IsIeee1394Adapter(const std::uint8_t* id) {
 }
 
 int AspiStartUp() {
-  gTimeout = TimeoutFor(Step::kWindowsStart);
   gIntel = 0;
   gIEEE = -1;
   unsigned char* srb_memory = nullptr;
@@ -126,7 +124,6 @@ int AspiStartUp() {
 int Win32InitCmdApi() {
   // Only the drives this start-up finds count.
   gAutoIns = 0;
-  gTimeout = TimeoutFor(Step::kWindowsStart);
   OsVersionInfoA version{};
   version.dwOSVersionInfoSize = sizeof version;
   gIf = 0;

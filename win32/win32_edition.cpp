@@ -121,7 +121,8 @@ int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
 int Win32Edition::GetErrInfo() {
   int result = 0;
   if (gIf == 1) {
-    result = RequestSense(gDevId, gSns, InheritedTimeout());  // the sense is already in gSns
+    // Nothing is sent (the sense is already in gSns), so no time-out applies.
+    result = RequestSense(gDevId, gSns, 0);
   } else {
     const std::size_t n = std::min<std::size_t>(
         {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});

@@ -74,6 +74,9 @@ int Win32EditionHooks::StopAfterDrive() const {
 std::uint32_t Win32EditionHooks::InquiryTimeout(std::uint32_t) const {
   return gIEEE != -1 ? 1000 : 5000;
 }
+std::uint32_t Win32EditionHooks::StartTimeout() const {
+  return TimeoutFor(Step::kWindowsStart);
+}
 bool Win32EditionHooks::SenseNeedsRequest() const {
   return false;
 }
@@ -119,9 +122,12 @@ bool Win32EditionHooks::UnknownDiscSenseIsReady() const {
 bool Win32EditionHooks::AutoInsertNotifies() const {
   return gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0;
 }
-void Win32EditionHooks::SettleInKernel() const {
-  gTimeout = TimeoutFor(Step::kSettledInKernel);
+std::uint32_t Win32EditionHooks::SettleInKernel() const {
   if (!IntelOnAspi()) WaitTime(2000);
+  return TimeoutFor(Step::kSettledInKernel);
+}
+std::uint32_t Win32EditionHooks::TimeoutAfterSwitchBack() const {
+  return TimeoutFor(Step::kAfterJudgedSwitch);
 }
 bool Win32EditionHooks::JudgesSwitchBack() const {
   return true;

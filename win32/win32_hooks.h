@@ -26,6 +26,7 @@ class Win32EditionHooks final : public EditionHooks {
   void ReleaseInterruptions() const override;
   int StopAfterDrive() const override;
   std::uint32_t InquiryTimeout(std::uint32_t) const override;
+  std::uint32_t StartTimeout() const override;
   bool SenseNeedsRequest() const override;
   bool ReflashOnDefaultTimeout() const override;
   bool TransportAnswersLate(bool drive_answers_late) const override;
@@ -39,9 +40,10 @@ class Win32EditionHooks final : public EditionHooks {
   bool StopsDiscFirst() const override;
   bool UnknownDiscSenseIsReady() const override;
   bool AutoInsertNotifies() const override;
-  void SettleInKernel() const override;
+  std::uint32_t SettleInKernel() const override;
   bool JudgesSwitchBack() const override;
   std::uint32_t SwitchBackTimeout(int model) const override;
+  std::uint32_t TimeoutAfterSwitchBack() const override;
   bool RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const override;
   std::uint32_t PauseAfterSwitchBack(bool refused) const override;
   bool DriverEndsTransfer() const override;

@@ -15,13 +15,6 @@ namespace kelvaro {
 
 namespace {
 
-// A step's own time-out: its request carries it, and the steps that inherit
-// one find it in gTimeout.
-std::uint32_t Leave(Step step) {
-  gTimeout = TimeoutFor(step);
-  return gTimeout;
-}
-
 constexpr std::uint8_t kOpTestUnitReady = 0x00;
 constexpr std::uint8_t kOpRequestSense = 0x03;
 constexpr std::uint8_t kOpInquiry = 0x12;
@@ -31,7 +24,7 @@ constexpr std::uint8_t kOpReadBuffer = 0x3C;
 constexpr std::uint8_t kOpReportKey = 0xA4;
 
 constexpr std::uint32_t kInquiryLength = 0x60;
-constexpr std::uint32_t kDriveInfoLength = 0x30;
+constexpr int kDriveInfoLength = 0x30;
 
 // A request cleared to zero, for `dev`, with a CDB of `cdb_len` bytes and
 // the time-out `timeout` its step states.
@@ -75,15 +68,6 @@ TagCmdIrp BufferRequest(int dev, std::uint8_t opcode, std::uint8_t mode, std::ui
   return irp;
 }
 
-// The time-out of an inquiry is the edition's, from what the caller asks.
-int SendInquiry(int dev, std::uint8_t* buf, std::uint32_t asked_timeout) {
-  TagCmdIrp irp = NewRequest(dev, 6, gHooks->InquiryTimeout(asked_timeout));
-  irp.Cdb[0] = kOpInquiry;
-  irp.Cdb[4] = kInquiryLength;
-  SetData(irp, kXferIn, kInquiryLength, buf);
-  return ExecCmdApi(&irp);
-}
-
 }  // namespace
 
 int TestUnitReady(int dev, std::uint32_t timeout) {
@@ -103,20 +87,12 @@ int RequestSense(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   return ExecCmdApi(&irp);
 }
 
-int Inquiry(int dev, std::uint8_t* buf) {
-  return SendInquiry(dev, buf, 0);
-}
+// The time-out of an inquiry is the edition's, from what the caller asks.
 int InqCmd(int dev, std::uint8_t* buf, std::uint32_t timeout) {
-  return SendInquiry(dev, buf, timeout);
-}
-
-int RdSigDos(int dev, std::uint8_t* buf) {
-  TagCmdIrp irp = NewRequest(dev, 10, 0);
-  irp.Cdb[0] = kOpReadBuffer;
-  irp.Cdb[1] = kBufModeDriveInfo;
-  irp.Cdb[2] = kBufIdDriveInfo;
-  PutLength(irp, 7, kDriveInfoLength);
-  SetData(irp, kXferIn, kDriveInfoLength, buf);
+  TagCmdIrp irp = NewRequest(dev, 6, gHooks->InquiryTimeout(timeout));
+  irp.Cdb[0] = kOpInquiry;
+  irp.Cdb[4] = kInquiryLength;
+  SetData(irp, kXferIn, kInquiryLength, buf);
   return ExecCmdApi(&irp);
 }
 
@@ -133,6 +109,10 @@ int ReadBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int 
   TagCmdIrp irp =
       BufferRequest(dev, kOpReadBuffer, mode, bufid, offset, len, kXferIn, buf, timeout);
   return ExecCmdApi(&irp);
+}
+
+int RdSigDos(int dev, std::uint8_t* buf, std::uint32_t timeout) {
+  return ReadBuffer(dev, kBufModeDriveInfo, kBufIdDriveInfo, 0, kDriveInfoLength, buf, timeout);
 }
 
 int WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
@@ -158,11 +138,10 @@ int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8
 
 int EntExtMode() {
   return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff,
-                     Leave(Step::kEnterUpdateMode));
+                     TimeoutFor(Step::kEnterUpdateMode));
 }
 
 int ExecUpdate(std::uint32_t timeout) {
-  gTimeout = timeout;
   return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff, timeout);
 }
 
@@ -172,27 +151,25 @@ int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf, std::uint
 
 int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
-                    Leave(Step::kReadRom));
+                    TimeoutFor(Step::kReadRom));
 }
 
 int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf,
-                     Leave(Step::kPiece));
+                     TimeoutFor(Step::kPiece));
 }
 
 int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf,
-                     Leave(Step::kPiece));
+                     TimeoutFor(Step::kPiece));
 }
 
 int DiscStop() {
-  return StartStopUnit(gDevId, 0, 0, 0, 0, Leave(Step::kDiscStop));
+  return StartStopUnit(gDevId, 0, 0, 0, 0, TimeoutFor(Step::kDiscStop));
 }
 
-// The region is read on what the checks before it left: the disc stop's 0
-// where one was sent, else what the drive's start left.
-int GetDrvRgn() {
-  const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn, InheritedTimeout());
+int GetDrvRgn(std::uint32_t timeout) {
+  const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn, timeout);
   if (result == 0 && gRgn[6] != 1) return -1;
   return result;
 }

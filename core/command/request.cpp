@@ -8,7 +8,6 @@ DrvId drvid[kMaxDrives];
 std::uint8_t gSns[64];
 std::uint32_t gErr = 0;
 int gStatus = 0;
-std::uint32_t gTimeout = 0;
 int gNoWait = 0;
 
 void ResetCommandState() {
@@ -16,7 +15,6 @@ void ResetCommandState() {
   std::memset(gSns, 0, sizeof gSns);
   gErr = 0;
   gStatus = 0;
-  gTimeout = 0;
   gNoWait = 0;
 }
 

@@ -52,20 +52,10 @@ inline constexpr int kMaxDrives = KELVARO_TARGET_DRIVES;
 
 extern DrvId drvid[kMaxDrives];
 
-extern std::uint8_t gSns[64];   // fixed-format sense data of the last failed command
-extern std::uint32_t gErr;      // sense-key byte << 16 | ASC << 8 | ASCQ
-extern int gStatus;             // outcome of the last pass-through command, 0 or 2
-extern std::uint32_t gTimeout;  // ms: the time-out left by the last step that sets one
-extern int gNoWait;             // 1: the next ASPI command returns once sent
-
-// The time-out left by the steps before, for the few steps whose value
-// depends on the run so far: the checks at a drive's start, or of a retried
-// drive, run on what the previous drive's or attempt's last step left; the
-// disc check and the region on the disc stop's 0 where one was sent. Every
-// other step states its own (step_timeouts.h) and leaves it here.
-inline std::uint32_t InheritedTimeout() {
-  return gTimeout;
-}
+extern std::uint8_t gSns[64];  // fixed-format sense data of the last failed command
+extern std::uint32_t gErr;     // sense-key byte << 16 | ASC << 8 | ASCQ
+extern int gStatus;            // outcome of the last pass-through command, 0 or 2
+extern int gNoWait;            // 1: the next ASPI command returns once sent
 
 void ResetCommandState();
 

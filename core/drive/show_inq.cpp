@@ -32,18 +32,18 @@ bool ModelIs(const char* name, std::size_t length) {
 
 // The inquiry, with the pauses and retries some drives need after a re-flash
 // (where the edition retries at all).
-int ReadInquiry(int mode) {
-  int result = Inquiry(gDevId, gInq);
+int ReadInquiry(int mode, std::uint32_t timeout) {
+  int result = InqCmd(gDevId, gInq, timeout);
   if (!gHooks->RetriesInquiryAfterReflash()) return result;
   const bool late = DvdrwModelOf(gModel).answers_late_after_reflash;
   if (late && mode == 1) {
     WaitTime(kInquiryPauseMs);
-    result = Inquiry(gDevId, gInq);
+    result = InqCmd(gDevId, gInq, timeout);
   }
   if (result != 0 && mode == 1 && gHooks->TransportAnswersLate(late)) {
     for (int i = 0; i < kInquiryRetries && result != 0; ++i) {
       WaitTime(kInquiryPauseMs);
-      result = Inquiry(gDevId, gInq);
+      result = InqCmd(gDevId, gInq, timeout);
     }
   }
   return result;
@@ -94,12 +94,12 @@ std::uint32_t InquiryDate(const unsigned char* inq) {
   return year << 16 | (month & 0xFF) << 8 | (day & 0xFF);
 }
 
-int ShowInq(int mode) {
+int ShowInq(int mode, std::uint32_t timeout) {
   gFwDate = 0;
   gPatch = 0;
   gReqUpg = 0;
   gKrnlUpg = 0;
-  const int result = ReadInquiry(mode);
+  const int result = ReadInquiry(mode, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, kDosInquiryDataFailed);
     return result;

@@ -10,6 +10,7 @@
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
 #include "core/drive/drive_data.h"
@@ -98,13 +99,15 @@ int GetDrvInfRom() {
   return ReportRomError();
 }
 
-int ChkDrvFirm2() {
-  int result = Inquiry(gDevId, gInq);
+int ChkDrvFirm2(std::uint32_t& timeout) {
+  int result = InqCmd(gDevId, gInq, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     SetFwVer();
     return result;
   }
+  // The ROM's reads state their own.
+  timeout = TimeoutFor(Step::kReadRom);
   if (GetDrvInfRom() != 0) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     SetFwVer();

@@ -2,6 +2,8 @@
 // its own firmware ROM, and checking the loaded image against both.
 #pragma once
 
+#include <cstdint>
+
 namespace kelvaro {
 
 extern unsigned char gRomModel[16];  // the ROM's model field, or "Not recognize   "
@@ -12,8 +14,9 @@ int GetDrvInfRom();
 
 // Inquiry, ROM identity and the definition row of the drive. 0; the
 // command's result when the inquiry failed; -1 when the ROM was not
-// recognised.
-int ChkDrvFirm2();
+// recognised. The inquiry runs on `timeout`, the one the drive's steps have
+// come to; it is left at the time-out of the ROM's reads once they start.
+int ChkDrvFirm2(std::uint32_t& timeout);
 
 // 0 the update may go ahead; 1 the drive already has this version or a
 // newer one; -1 drive, ROM or image do not match.

@@ -108,10 +108,11 @@ void PrintWaited(long seconds) {
 
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
-int FwUpdatePosted() {
+int FwUpdatePosted(std::uint32_t& timeout) {
   gNoWait = 1;
   GetStartTime();
-  int result = ExecUpdate(UpdateTimeout(TimeoutFor(Step::kPostedReflash)));
+  timeout = UpdateTimeout(TimeoutFor(Step::kPostedReflash));
+  int result = ExecUpdate(timeout);
   PrintText("\n");
   bool finished = false;
   long elapsed = 0;
@@ -145,8 +146,9 @@ int FwUpdatePosted() {
 
 // The NT family: the command is waited for, then the countdown runs to the
 // full time from when it was sent.
-int FwUpdateWaited() {
+int FwUpdateWaited(std::uint32_t& left) {
   const std::uint32_t timeout = UpdateTimeout(TimeoutFor(Step::kNtReflash));
+  left = timeout;
   GetStartTime();
   const int result = ExecUpdate(timeout);
   if (result != 0) {
@@ -204,19 +206,19 @@ int FwXfer() {
   }
 }
 
-int FwUpdate() {
+int FwUpdate(std::uint32_t& timeout) {
   switch (gHooks->ReflashWaiting()) {
     case EditionHooks::ReflashWait::kCountWhilePosted:
-      return FwUpdatePosted();
+      return FwUpdatePosted(timeout);
     case EditionHooks::ReflashWait::kCommandThenCount:
-      return FwUpdateWaited();
+      return FwUpdateWaited(timeout);
     case EditionHooks::ReflashWait::kOneCommand:
       break;
   }
-  // One command with a time-out long enough for the whole re-flash.
-  const int result = ExecUpdate(TimeoutFor(Step::kDosReflash));
-  gTimeout = TimeoutFor(Step::kAfterDosReflash);
-  return result;
+  // One command with a time-out long enough for the whole re-flash; the
+  // commands after it get a short one.
+  timeout = TimeoutFor(Step::kAfterDosReflash);
+  return ExecUpdate(TimeoutFor(Step::kDosReflash));
 }
 
 int RomVerify(long count) {

@@ -6,6 +6,7 @@
 #include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_state.h"
 #include "core/drive/show_inq.h"
@@ -35,13 +36,13 @@ int LoadImage() {
   return -1;
 }
 
-// Everything before the drive is touched, with only reading commands:
-// kUpdated when nothing stands in the update's way, else what the update
-// comes to.
-DriveOutcome CheckDrive() {
-  if (ChkDrvFirm2() == -1) return DriveOutcome::kRefused;
+}  // namespace
+
+// Everything before the drive is touched, with only reading commands.
+DriveOutcome LookAtDvdrom(std::uint32_t& timeout) {
+  if (ChkDrvFirm2(timeout) == -1) return DriveOutcome::kRefused;
   if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
-  if (ShowInq(0) != 0) return DriveOutcome::kStoppedRun;
+  if (ShowInq(0, timeout) != 0) return DriveOutcome::kStoppedRun;
   MarkLookReason();
   gPatchLoaded = 0;
   if (gHooks->TakesPatch() && gPatch == 1 && LoadPatchToBuf() != 0) {
@@ -55,23 +56,20 @@ DriveOutcome CheckDrive() {
   if (checked == 1) return DriveOutcome::kCurrent;
   if (checked != 0) return OutcomeOfFailedStep(checked, DriveOutcome::kRefused);
 
-  if (Verifiable() && RomVerify(kVerifiedRom) == 0) {
-    gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
-                kDosFirmwareAlreadyLatest);
-    return DriveOutcome::kCurrent;
+  if (Verifiable()) {
+    timeout = TimeoutFor(Step::kReadRom);
+    if (RomVerify(kVerifiedRom) == 0) {
+      gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
+                  kDosFirmwareAlreadyLatest);
+      return DriveOutcome::kCurrent;
+    }
   }
   // The HEX file is the release's: checked last, as it is read whole.
   return CheckReleaseFile(gFwFile) != 0 ? DriveOutcome::kRefused : DriveOutcome::kUpdated;
 }
 
-}  // namespace
-
-DriveOutcome LookAtDvdrom() {
-  return CheckDrive();
-}
-
-DriveOutcome UpdateDvdrom() {
-  const DriveOutcome checked = CheckDrive();
+DriveOutcome UpdateDvdrom(std::uint32_t& timeout) {
+  const DriveOutcome checked = LookAtDvdrom(timeout);
   if (checked != DriveOutcome::kUpdated) return checked;
   if (gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return DriveOutcome::kDeclined;
   // From here the drive is changed: the update mode, the blocks, the
@@ -80,27 +78,33 @@ DriveOutcome UpdateDvdrom() {
   // The read-back used the work buffer: the image is read again.
   if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
   gHooks->Say(kMsgNowUpdating, kStyleConsole, kDosNowUpdating);
+  timeout = TimeoutFor(Step::kEnterUpdateMode);
   const int entered = EntExtMode();
   if (entered != 0) {
     gHooks->Say(kMsgUpdateModeFailed, kStyleConsole, kDosUpdateModeFailed);
     return OutcomeOfFailedStep(entered, DriveOutcome::kFailed);
   }
+  // The disc stop and the transfer state their own time-outs, and the
+  // re-flash leaves the one after it: an incomplete transfer ends the run.
   if (DiscStop() != 0) GetErrInfo();  // not reported; the sense is only collected
   if (FwXfer() != 0) {
     gHooks->Say(kMsgTransferFailed, kStyleConsole, nullptr);
     return DriveOutcome::kStoppedRun;
   }
-  const int updated = FwUpdate();
+  const int updated = FwUpdate(timeout);
   if (updated != 0) {
     gHooks->Say(kMsgUpdateFailed, kStyleConsole, nullptr);
     return OutcomeOfFailedStep(updated, DriveOutcome::kFailed);
   }
   WaitTime(2000);
-  if (Verifiable() && RomVerify(kVerifiedRom) != 0) {
-    gHooks->Say(kMsgVerifyError, kStyleConsole, nullptr);
-    return DriveOutcome::kFailed;
+  if (Verifiable()) {
+    timeout = TimeoutFor(Step::kReadRom);
+    if (RomVerify(kVerifiedRom) != 0) {
+      gHooks->Say(kMsgVerifyError, kStyleConsole, nullptr);
+      return DriveOutcome::kFailed;
+    }
   }
-  if (ShowInq(1) != 0) return DriveOutcome::kStoppedRun;
+  if (ShowInq(1, timeout) != 0) return DriveOutcome::kStoppedRun;
   gHooks->Say(kMsgSuccess, kStyleConsole, nullptr);
   return DriveOutcome::kUpdated;
 }

@@ -12,6 +12,7 @@
 #include "core/command/command_set.h"
 #include "core/command/request.h"
 #include "core/command/sense_view.h"
+#include "core/command/step_timeouts.h"
 #include "core/command/vendor_buffers.h"
 #include "core/definition/definition.h"
 #include "core/drive/chk_inq.h"
@@ -64,13 +65,13 @@ int RefuseKernelModel() {
 
 }  // namespace
 
-int ChkDrvFirm() {
-  int result = Inquiry(gDevId, gInq);
+int ChkDrvFirm(std::uint32_t timeout) {
+  int result = InqCmd(gDevId, gInq, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     return result;
   }
-  result = GetDrvInfRw();
+  result = GetDrvInfRw(timeout);
   if (result != 0) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
@@ -80,17 +81,17 @@ int ChkDrvFirm() {
   return 0;
 }
 
-int GetDrvInfRw() {
+int GetDrvInfRw(std::uint32_t timeout) {
   gRwMode = -1;
   const int result =
-      ReadBuffer(gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gRwInfo, InheritedTimeout());
+      ReadBuffer(gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gRwInfo, timeout);
   if (result != 0) return result;
   // The normal part's OEM mark is blank while the drive runs its kernel.
   gRwMode = gKernel = gRwInfo[kInfoNormalOem] == ' ' ? 1 : 0;
   return 0;
 }
 
-int ChkCurFirm(int full) {
+int ChkCurFirm(int full, std::uint32_t timeout) {
   if (gHooks->ImageInWorkBuffer()) {
     // The buffer holds one piece of the part at a time: the header is read
     // here.
@@ -100,7 +101,7 @@ int ChkCurFirm(int full) {
       return loaded;
     }
   }
-  const int result = GetDrvInfRw();
+  const int result = GetDrvInfRw(timeout);
   if (result != 0) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
@@ -138,11 +139,14 @@ int ChkCurFirm(int full) {
   return 0;
 }
 
-int ChkDiscInsertion() {
+int ChkDiscInsertion(std::uint32_t& timeout) {
   // A look-only run leaves the disc alone and judges what the drive says now.
-  if (gHooks->StopsDiscFirst() && gLookOnly == 0) DiscStop();
+  if (gHooks->StopsDiscFirst() && gLookOnly == 0) {
+    DiscStop();
+    timeout = TimeoutFor(Step::kDiscStop);
+  }
   for (int attentions = 0;; ++attentions) {
-    if (TestUnitReady(gDevId, InheritedTimeout()) == 0) {
+    if (TestUnitReady(gDevId, timeout) == 0) {
       // A medium is in and ready; only some models may be updated so.
       if (DvdrwModelOf(gModel).disc_may_stay) return 0;
       gHooks->Say(kMsgDiscInserted, kStyleInfo, nullptr);
@@ -171,8 +175,8 @@ int ChkDiscInsertion() {
   }
 }
 
-int ChkKrnlMode() {
-  if (Inquiry(gDevId, gInq) != 0) {
+int ChkKrnlMode(std::uint32_t timeout) {
+  if (InqCmd(gDevId, gInq, timeout) != 0) {
     gHooks->Say(kMsgKernelInquiryFailed, kStyleConsole, kDosKernelInquiryFailed);
     return -1;
   }
@@ -184,8 +188,8 @@ int ChkKrnlMode() {
   return -1;
 }
 
-int ChkKrnlVer() {
-  if (Inquiry(gDevId, gInq) != 0) {
+int ChkKrnlVer(std::uint32_t timeout) {
+  if (InqCmd(gDevId, gInq, timeout) != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, nullptr);
     return -1;
   }

@@ -42,15 +42,12 @@ const char* NormalSwitchText(int model) {
 
 int MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
-  gTimeout = TimeoutFor(Step::kKernelSwitch);
-  const int result =
-      WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize, pParam, gTimeout);
+  const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
+                                 pParam, TimeoutFor(Step::kKernelSwitch));
   if (result != 0) {
     gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, kDosKernelSwitchFailed);
-    return result;
   }
-  gHooks->SettleInKernel();
-  return 0;
+  return result;
 }
 
 void SwitchBackAndWait() {
@@ -69,11 +66,9 @@ int MoveToNrmlModeRW(int model) {
     if (result != 0) {
       gHooks->Say(kMsgNormalSwitchFailed, kStyleConsole, kDosNormalSwitchFailed);
     }
-    gTimeout = TimeoutFor(Step::kAfterPausedSwitch);
     WaitTime(3000);
     return result;
   }
-  gTimeout = TimeoutFor(Step::kAfterJudgedSwitch);
 
   if (result != 0) {
     // Judge the failure by this command's own sense, not by what an earlier

@@ -4,8 +4,9 @@
 
 namespace kelvaro {
 
-// 0 when the drive accepted the switch to its kernel, else the command's
-// failure after message 14.
+// 0 when the drive accepted the switch to its kernel (which the caller then
+// lets settle: EditionHooks::SettleInKernel), else the command's failure
+// after message 14.
 int MoveToKrnlModeRW(int model);
 
 // 0 when the drive accepted the switch back (or failed in a way that counts

@@ -9,6 +9,7 @@
 #include "core/catalogue/dos_lines.h"
 #include "core/catalogue/message_ids.h"
 #include "core/command/command_set.h"
+#include "core/command/step_timeouts.h"
 #include "core/definition/definition.h"
 #include "core/drive/drive_data.h"
 #include "core/drive/drive_state.h"
@@ -49,13 +50,14 @@ bool PrecheckKernelPart() {
 }
 
 // Sends the kernel part: its first 128 KiB in four pieces. False when it did
-// not reach the drive whole.
-bool SendKernelPart() {
+// not reach the drive whole. The kernel's inquiry runs on `timeout`, the one
+// the drive's steps came to, which the pieces then leave at their own.
+bool SendKernelPart(std::uint32_t& timeout) {
   if (LoadPartHead(0) != 0) {
     gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[0]);
     return false;
   }
-  if (ChkKrnlVer() != 0) return false;
+  if (ChkKrnlVer(timeout) != 0) return false;
   for (int i = 0; i < kKernelPieces; ++i) {
     const long offset = i * kPiece;
     // The first piece is the one the head load left in the buffer.
@@ -64,6 +66,7 @@ bool SendKernelPart() {
       gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[i]);
       return false;
     }
+    timeout = TimeoutFor(Step::kPiece);
     if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece) != 0) {
       gHooks->Say(kMsgKernelPartFailed, kStyleError, kDosKernelSendFailed[i]);
       return false;
@@ -80,8 +83,9 @@ bool SendKernelPart() {
 
 // Sends the normal part in pieces with the progress line (`driver_ends`:
 // the driver takes the last piece as the switch back). True when every
-// piece reached the drive.
-bool SendNormalPart(bool driver_ends) {
+// piece reached the drive. `timeout` is left at the pieces' own once one is
+// sent.
+bool SendNormalPart(bool driver_ends, std::uint32_t& timeout) {
   long offset = 0;
   long piece = kPiece;
   PrintText("\n");
@@ -100,6 +104,7 @@ bool SendNormalPart(bool driver_ends) {
       gHooks->Say(kMsgLoadFailed, kStyleError, line);
       return false;
     }
+    timeout = TimeoutFor(Step::kPiece);
     if (DownloadNormal(static_cast<unsigned long>(offset), static_cast<unsigned short>(piece),
                        data) != 0) {
       std::snprintf(line, sizeof line, kDosNormalPieceSendFailed, offset);
@@ -127,13 +132,13 @@ bool CheckSentParts() {
 
 // Everything before the drive is touched: the checks and the questions.
 // kUpdated when nothing stands in the update's way, else what the update
-// comes to. A look-only run asks nothing.
-DriveOutcome CheckAndAsk() {
+// comes to. A look-only run asks nothing. `timeout` as UpdateDvdrw takes it.
+DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
   if (LoadPartHead(1) != 0) {
     gHooks->Say(kMsgLoadFailed, kStyleError, kDosNormalLoadFailed);
     return DriveOutcome::kStoppedRun;
   }
-  if (ShowInq(0) != 0) return DriveOutcome::kStoppedRun;
+  if (ShowInq(0, timeout) != 0) return DriveOutcome::kStoppedRun;
 
   char line[48];
   std::snprintf(line, sizeof line, "\nCurrent Signature = %.8s",
@@ -141,7 +146,7 @@ DriveOutcome CheckAndAsk() {
   PrintText(line);
 
   MarkLookReason();
-  const int firmware = ChkCurFirm(1);
+  const int firmware = ChkCurFirm(1, timeout);
   if (firmware == 1) return DriveOutcome::kCurrent;
   if (firmware != 0) return DriveOutcome::kRefused;
   // A one-way update is asked about where questions can be asked.
@@ -153,9 +158,9 @@ DriveOutcome CheckAndAsk() {
       return DriveOutcome::kDeclined;
     }
   }
-  if (ChkDiscInsertion() != 0) return DriveOutcome::kRefused;
+  if (ChkDiscInsertion(timeout) != 0) return DriveOutcome::kRefused;
   if (gKernel == 0) {
-    const int region = GetDrvRgn();
+    const int region = GetDrvRgn(timeout);
     if (region != 0) {
       ShowMsgId(kMsgNotCorrectFirmware, kStyleError);
       return OutcomeOfFailedStep(region, DriveOutcome::kRefused);
@@ -174,12 +179,12 @@ DriveOutcome CheckAndAsk() {
 
 }  // namespace
 
-DriveOutcome LookAtDvdrw(char (&to)[5]) {
+DriveOutcome LookAtDvdrw(char (&to)[5], std::uint32_t& timeout) {
   std::memset(to, 0, sizeof to);
-  if (ChkDrvFirm() == -1) return DriveOutcome::kRefused;
+  if (ChkDrvFirm(timeout) == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
   gKernel = 0;
-  const DriveOutcome checked = CheckAndAsk();
+  const DriveOutcome checked = CheckAndAsk(timeout);
   if (checked == DriveOutcome::kCurrent || checked == DriveOutcome::kStoppedRun) return checked;
   if (checked != DriveOutcome::kUpdated) return DriveOutcome::kRefused;
   // The part's header is still where the checks read it.
@@ -187,14 +192,14 @@ DriveOutcome LookAtDvdrw(char (&to)[5]) {
   return DriveOutcome::kUpdated;
 }
 
-DriveOutcome UpdateDvdrw() {
-  if (ChkDrvFirm() == -1) return DriveOutcome::kRefused;
+DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
+  if (ChkDrvFirm(timeout) == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
   const bool driver_ends = gHooks->DriverEndsTransfer();
 
   for (;;) {
     gKernel = 0;
-    const DriveOutcome checked = CheckAndAsk();
+    const DriveOutcome checked = CheckAndAsk(timeout);
     if (checked != DriveOutcome::kUpdated) return checked;
 
     // From here the drive is changed: the switch to its kernel, or pieces
@@ -203,20 +208,22 @@ DriveOutcome UpdateDvdrw() {
     ShowMsgId(kMsgNowUpdating, kStyleConsole);
     if (gKernel == 0) {
       if (MoveToKrnlModeRW(gModel) != 0) return DriveOutcome::kStoppedRun;
+      timeout = gHooks->SettleInKernel();
       WaitTime(1000);
-      if (ChkKrnlMode() != 0) return DriveOutcome::kStoppedRun;
+      if (ChkKrnlMode(timeout) != 0) return DriveOutcome::kStoppedRun;
     }
-    if (gUpgType == 0 && !SendKernelPart()) return DriveOutcome::kStoppedRun;
+    if (gUpgType == 0 && !SendKernelPart(timeout)) return DriveOutcome::kStoppedRun;
 
-    const bool complete = SendNormalPart(driver_ends);
+    const bool complete = SendNormalPart(driver_ends, timeout);
     // Without a question there is no retry: an incomplete transfer ends here.
     if (!complete && !gHooks->AsksQuestions()) return DriveOutcome::kStoppedRun;
     if (complete) {
       if (!driver_ends) gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
       SwitchBackAndWait();
+      timeout = gHooks->TimeoutAfterSwitchBack();
     }
 
-    if (ShowInq(1) != 0) return DriveOutcome::kStoppedRun;
+    if (ShowInq(1, timeout) != 0) return DriveOutcome::kStoppedRun;
     const bool in_kernel = std::memcmp(gInq + 32, "000", 3) == 0;
     if (!in_kernel) {
       // The drive runs some normal firmware again: it was updated only when
@@ -232,7 +239,7 @@ DriveOutcome UpdateDvdrw() {
     // The second hand-over behind the Intel driver starts a re-flash too:
     // never on a normal part that did not arrive whole.
     if (driver_ends && complete) {
-      MoveToNrmlModeRW(gModel);
+      MoveToNrmlModeRW(gModel);  // leaves `timeout` as the first switch back did
       WaitTime(5000);
     }
     if (!gHooks->AsksQuestions()) {

@@ -74,6 +74,9 @@ class EditionHooks {
 
   // The time-out of an INQUIRY whose caller asks for `asked` ms.
   virtual std::uint32_t InquiryTimeout(std::uint32_t asked) const = 0;
+  // The time-out the first drive's checks run on (step_timeouts.h: the
+  // edition's start value).
+  virtual std::uint32_t StartTimeout() const = 0;
   // The sense of a failed command must be asked for with REQUEST SENSE (the
   // Windows transports keep it themselves).
   virtual bool SenseNeedsRequest() const = 0;
@@ -119,14 +122,20 @@ class EditionHooks {
   // The current drive sits on IEEE 1394 with Windows' auto insert
   // notification on, which the A30 cannot be changed under.
   virtual bool AutoInsertNotifies() const = 0;
-  // After the switch to the kernel was accepted: the time-out the next
-  // commands get and the pause the drive needs.
-  virtual void SettleInKernel() const = 0;
+  // After the switch to the kernel was accepted: the pause the drive needs.
+  // Returns the time-out of the commands after it that state none of their
+  // own: the kernel checks' inquiries, and on a retry the drive's checks when
+  // no piece went.
+  virtual std::uint32_t SettleInKernel() const = 0;
   // The switch back is judged by its sense and the drive's OEM kind (else any
   // refusal fails it and fixed pauses follow).
   virtual bool JudgesSwitchBack() const = 0;
   // The time-out of the switch back for model `model`.
   virtual std::uint32_t SwitchBackTimeout(int model) const = 0;
+  // The time-out of the commands after the switch back that state none of
+  // their own: the inquiry of the new revision, a retry's checks, the next
+  // drive's.
+  virtual std::uint32_t TimeoutAfterSwitchBack() const = 0;
   // A switch back the drive refused with sense key `key` still counts as
   // accepted: the drive reboots before it answers (`scsi_drive`: its OEM kind
   // is the SCSI one).

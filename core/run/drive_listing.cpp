@@ -229,8 +229,8 @@ void ShowRow(int row) {
 // What the update procedure of the run's family would do with the current
 // drive, found by its own checks with their lines collected; `to` receives
 // the version it would get. No output line is built here: the checks run
-// on what is left of the stack.
-[[gnu::noinline]] DriveOutcome Look(char (&to)[5]) {
+// on what is left of the stack. `timeout` as the update procedures take it.
+[[gnu::noinline]] DriveOutcome Look(char (&to)[5], std::uint32_t& timeout) {
   const int family = FamilyOf(gDefRow[0].model);
   if (RefusedOnWin9x()) {
     return Collect([] {
@@ -238,8 +238,8 @@ void ShowRow(int row) {
       return DriveOutcome::kStoppedRun;
     });
   }
-  if (family == kFamilyDvdrw) return Collect([&] { return LookAtDvdrw(to); });
-  const DriveOutcome verdict = Collect([] { return LookAtDvdrom(); });
+  if (family == kFamilyDvdrw) return Collect([&] { return LookAtDvdrw(to, timeout); });
+  const DriveOutcome verdict = Collect([&] { return LookAtDvdrom(timeout); });
   std::memcpy(to, gRevision, 4);
   return verdict;
 }
@@ -321,11 +321,12 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
   return row;
 }
 
-void ListDrive(int index) {
+// `timeout` as the update procedures take it.
+void ListDrive(int index, std::uint32_t& timeout) {
   gDevId = gHooks->DriveAt(index);
   if (ShowSeen(gSeen[index]) < 0) return;
   char to[5] = {};
-  const DriveOutcome verdict = Look(to);
+  const DriveOutcome verdict = Look(to, timeout);
   ShowVerdict(verdict, gSeen[index].inquiry + 32, to);
   switch (verdict) {
     case DriveOutcome::kUpdated:
@@ -349,7 +350,10 @@ RunOutcome RunListing() {
   RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
   gLookOnly = 1;
   gUnlisted = 0;
-  if (!StartRun()) return outcome;
+  // Each drive's checks run on what the drive before came to, as in an
+  // update run.
+  std::uint32_t timeout = 0;
+  if (!StartRun(timeout)) return outcome;
   if (!AccessStarted()) {
     // A listing of no drive would hide that none could be looked for: said
     // as the update says it, without its box.
@@ -365,7 +369,7 @@ RunOutcome RunListing() {
     return outcome;
   }
   if (found > kListedDrives) found = kListedDrives;
-  for (int i = 0; i < found; ++i) ListDrive(i);
+  for (int i = 0; i < found; ++i) ListDrive(i, timeout);
   Line{""};
   if (!ChecksReleaseFiles()) Line{"Image files: not checked (built without the release's files)"};
   Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");

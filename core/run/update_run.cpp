@@ -45,12 +45,13 @@ bool RefusedOnWin9x() {
 
 namespace {
 
-DriveOutcome UpdateCurrentDrive() {
+// `timeout` as the update procedures take it.
+DriveOutcome UpdateCurrentDrive(std::uint32_t& timeout) {
   switch (FamilyOf(gDefRow[0].model)) {
     case kFamilyDvdrom:
-      return UpdateDvdrom();
+      return UpdateDvdrom(timeout);
     case kFamilyDvdrw:
-      return UpdateDvdrw();
+      return UpdateDvdrw(timeout);
     default:
       return DriveOutcome::kSkipped;  // no procedure for this family
   }
@@ -71,7 +72,7 @@ namespace {
 int gStartResult = 0;
 }  // namespace
 
-bool StartRun() {
+bool StartRun(std::uint32_t& timeout) {
   gAllAuto = 1;
   gNoWait = 0;
 
@@ -79,6 +80,7 @@ bool StartRun() {
   gCodePage = gAccess.console->GetOemCodePage();
   SetDefData();
   gStartResult = InitCmdApi();
+  timeout = gHooks->StartTimeout();
   return gStartResult != kInitEndsRun;
 }
 
@@ -88,8 +90,12 @@ bool AccessStarted() {
 
 RunOutcome RunUpdate() {
   RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
+  // The commands of a drive's checks that state no time-out of their own
+  // run on the edition's start value for the first drive, and on what the
+  // drive before came to for each later one.
+  std::uint32_t timeout = 0;
   // A transport that did not start finds no drive below.
-  if (!StartRun()) return outcome;
+  if (!StartRun(timeout)) return outcome;
 
   const int found = EnumDevice();
   if (gHooks->EndsRunAfterSearch()) {
@@ -125,7 +131,7 @@ RunOutcome RunUpdate() {
     gDevId = gHooks->DriveAt(i);
     gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
     BeginDriveUpdate();
-    const DriveOutcome drive = EndDriveUpdate(UpdateCurrentDrive());
+    const DriveOutcome drive = EndDriveUpdate(UpdateCurrentDrive(timeout));
     gHooks->DriveDone(i, drive);
     if (LeftUnchanged(drive)) outcome.some_unchanged = true;
     if (drive == DriveOutcome::kFailed || drive == DriveOutcome::kStoppedRun) {

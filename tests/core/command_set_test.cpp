@@ -9,6 +9,7 @@
 #include "core/buffers.h"
 #include "core/command/command_set.h"
 #include "core/command/request.h"
+#include "core/command/step_timeouts.h"
 #include "core/drive/drive_data.h"
 #include "core/run/run_state.h"
 #include "dos/dos_hooks.h"
@@ -47,13 +48,15 @@ void ExpectRequest(const TagCmdIrp& irp, const Expected& e) {
   for (int i = irp.CdbLen; i < 16; ++i) EXPECT_EQ(irp.Cdb[i], 0) << e.cdb << " byte " << i;
 }
 
+// The time-out the wrappers are given.
+constexpr std::uint32_t kTimeout = 1234;
+
 class CommandSetTest : public testing::Test {
  protected:
   CommandSetTest() {
     pBuff = buffer_;
     gDevId = 0;
     gIEEE = -1;
-    gTimeout = 1234;
   }
   ~CommandSetTest() override { pBuff = nullptr; }
   const TagCmdIrp& Last() { return fake_.requests.back(); }
@@ -64,22 +67,22 @@ class CommandSetTest : public testing::Test {
 
 TEST_F(CommandSetTest, WrappersPackTheirCdbs) {
   std::uint8_t data[0x8000] = {};
-  TestUnitReady(0, InheritedTimeout());
+  TestUnitReady(0, kTimeout);
   ExpectRequest(Last(), {"000000000000", kXferNone, 0, 1234});
-  StartStopUnit(0, 0, 0, 1, 0, InheritedTimeout());  // eject
+  StartStopUnit(0, 0, 0, 1, 0, kTimeout);  // eject
   ExpectRequest(Last(), {"1b0000000200", kXferNone, 0, 1234});
-  StartStopUnit(0, 3, 0, 0, 1, InheritedTimeout());  // the immed value goes into byte 1 unchanged
+  StartStopUnit(0, 3, 0, 0, 1, kTimeout);  // the immed value goes into byte 1 unchanged
   ExpectRequest(Last(), {"1b0300000100", kXferNone, 0, 1234});
-  StartStopUnit(0, 0, 2, 1, 1, InheritedTimeout());
+  StartStopUnit(0, 0, 2, 1, 1, kTimeout);
   ExpectRequest(Last(), {"1b0000002300", kXferNone, 0, 1234});
-  ReadBuffer(0, 2, 0xF1, 0, 0x30, data, InheritedTimeout());
+  ReadBuffer(0, 2, 0xF1, 0, 0x30, data, kTimeout);
   ExpectRequest(Last(), {"3c02f100000000003000", kXferIn, 0x30, 1234});
-  WriteBuffer(0, 4, 0xFF, 0, 256, data, InheritedTimeout());
+  WriteBuffer(0, 4, 0xFF, 0, 256, data, kTimeout);
   ExpectRequest(Last(), {"3b04ff00000000010000", kXferOut, 256, 1234});
   WriteBuffer(0, 7, 0xF0, 0x1000000 + 0x18000, 0x18000, data,
-              InheritedTimeout());  // offset and length wrap
+              kTimeout);  // offset and length wrap
   ExpectRequest(Last(), {"3b07f001800000800000", kXferOut, 0x18000, 1234});
-  ReportKey(0, 0, 8, 1, 8, data, InheritedTimeout());
+  ReportKey(0, 0, 8, 1, 8, data, kTimeout);
   ExpectRequest(Last(), {"a40000000000000000084800", kXferIn, 8, 1234});
   EXPECT_EQ(Last().pXferBuf, data);
 }
@@ -100,8 +103,7 @@ TEST_F(CommandSetTest, NamedStepsSetTheirTimeouts) {
   ExpectRequest(Last(), {"3b07f01f800000800000", kXferOut, 0x8000, 10000});
   DiscStop();
   ExpectRequest(Last(), {"1b0000000000", kXferNone, 0, 0});
-  EXPECT_EQ(gTimeout, 0u);
-  GetDrvRgn();
+  GetDrvRgn(TimeoutFor(Step::kDiscStop));  // the region is read after the disc stop
   ExpectRequest(Last(), {"a40000000000000000080800", kXferIn, 8, 0});
   EXPECT_EQ(Last().pXferBuf, gRgn);
 }
@@ -111,7 +113,7 @@ TEST_F(CommandSetTest, InquiryTimeoutFollowsTheIeee1394Drive) {
   Inquiry(0, inq);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 5000});
   gIEEE = 0;
-  InqCmd(0, inq, InheritedTimeout());
+  InqCmd(0, inq, kTimeout);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 1000});
 }
 
@@ -119,19 +121,19 @@ TEST_F(CommandSetTest, ReflashOfTheIeee1394DriveOnPassThroughGetsTheDefaultTimeo
   std::uint8_t param[256] = {};
   gIf = 0;
   gIEEE = 0;  // the current drive is the 1394 drive
-  WriteBuffer(0, 5, 0xFF, 0, 256, param, InheritedTimeout());
+  WriteBuffer(0, 5, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 0u);
-  WriteBuffer(0, 4, 0xFF, 0, 256, param, InheritedTimeout());
+  WriteBuffer(0, 4, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);
   gIf = 1;  // not on ASPI
-  WriteBuffer(0, 5, 0xFF, 0, 256, param, InheritedTimeout());
+  WriteBuffer(0, 5, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);
 }
 
 TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
   std::uint8_t sense[18];
   std::memset(sense, 0xAA, sizeof sense);
-  EXPECT_EQ(RequestSense(0, sense, InheritedTimeout()), 0);
+  EXPECT_EQ(RequestSense(0, sense, kTimeout), 0);
   EXPECT_TRUE(fake_.requests.empty());
   EXPECT_EQ(sense[0], 0xAA);
 }
@@ -139,13 +141,13 @@ TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
 TEST_F(CommandSetTest, DosEditionRules) {
   gHooks = &dos::DosHooks();
   std::uint8_t buf[96];
-  RequestSense(0, buf, InheritedTimeout());
+  RequestSense(0, buf, kTimeout);
   ExpectRequest(Last(), {"030000001200", kXferIn, 18, 1234});
   Inquiry(0, buf);
   EXPECT_EQ(Last().TimeOut, 0u);
-  InqCmd(0, buf, InheritedTimeout());
+  InqCmd(0, buf, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);
-  RdSigDos(0, buf);
+  RdSigDos(0, buf, 0);
   ExpectRequest(Last(), {"3c02f100000000003000", kXferIn, 48, 0});
 }
 
@@ -155,10 +157,10 @@ TEST_F(CommandSetTest, RegionCheckRefusesAnyRpcSchemeButOne) {
       static_cast<std::uint8_t*>(irp.pXferBuf)[6] = static_cast<std::uint8_t>(scheme);
       return 0;
     };
-    EXPECT_EQ(GetDrvRgn(), scheme == 1 ? 0 : -1) << scheme;
+    EXPECT_EQ(GetDrvRgn(0), scheme == 1 ? 0 : -1) << scheme;
   }
   fake_.on_exec = [](TagCmdIrp&) { return 2; };
-  EXPECT_EQ(GetDrvRgn(), 2);  // a failed command keeps its own result
+  EXPECT_EQ(GetDrvRgn(0), 2);  // a failed command keeps its own result
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class DosTransportTest : public testing::Test {
     bench_ = std::make_unique<emu::PcBench>(json);
     dos::gPc = &bench_->pc;
     dos::SetTmrHndr();
-    gTimeout = 1000;
-    dos::gCmdTimeout = gTimeout;  // for the phases driven one by one
+    timeout_ = 1000;
+    dos::gCmdTimeout = timeout_;  // for the phases driven one by one
   }
   ~DosTransportTest() override {
     if (bench_) dos::RestoreTmrHndr();
@@ -35,11 +35,11 @@ class DosTransportTest : public testing::Test {
   }
 
   // A request as the DOS edition hands it to its transport, for drive number
-  // `drive`: with the time-out in force.
-  static TagCmdIrp Request(int drive, std::vector<std::uint8_t> cdb, int dir, std::uint32_t length,
-                           void* buffer) {
+  // `drive`: with the time-out the test gives (timeout_).
+  TagCmdIrp Request(int drive, std::vector<std::uint8_t> cdb, int dir, std::uint32_t length,
+                    void* buffer) {
     TagCmdIrp irp{};
-    irp.TimeOut = gTimeout;
+    irp.TimeOut = timeout_;
     irp.DevId = drive;
     irp.XferDir = dir;
     irp.CdbLen = static_cast<int>(cdb.size());
@@ -52,6 +52,7 @@ class DosTransportTest : public testing::Test {
   std::uint64_t NowUs() const { return bench_->clock.now_us(); }
 
   std::unique_ptr<emu::PcBench> bench_;
+  std::uint32_t timeout_ = 1000;
 };
 
 TEST_F(DosTransportTest, OddByteCountInReadsWholeWordsAndKeepsFiveBytes) {
@@ -93,7 +94,7 @@ TEST_F(DosTransportTest, BlockLargerThanTheLimitIsReadALimitAtATime) {
 
 TEST_F(DosTransportTest, TimeOutOfZeroDeliversNoPacket) {
   Start(R"({"drives":[{"at":"ide0","disc":"ready"}]})");
-  gTimeout = 0;
+  timeout_ = 0;
   TagCmdIrp stop = Request(0, {0x1B, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
   EXPECT_EQ(dos::DosExecCmdApi(&stop), -1);
   EXPECT_TRUE(bench_->record.commands.empty());
@@ -101,7 +102,7 @@ TEST_F(DosTransportTest, TimeOutOfZeroDeliversNoPacket) {
 
 TEST_F(DosTransportTest, CommandWithoutDataPollsOnceWithFiftyMilliseconds) {
   Start(R"({"drives":[{"at":"ide0","disc":"ready"}]})");
-  gTimeout = 50;
+  timeout_ = 50;
   TagCmdIrp tur = Request(0, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
   const std::uint64_t start = NowUs();
   EXPECT_EQ(dos::DosExecCmdApi(&tur), 0);

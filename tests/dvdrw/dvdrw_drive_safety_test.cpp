@@ -263,11 +263,10 @@ TEST(DvdrwUpdate, TimedOutSwitchOnAspiIsNotJudgedByAnEarlierSense) {
 TEST(DvdrwUpdate, PassThroughDriveThatCannotBeOpenedLeavesNoSense) {
   test::Win32World w(R"({"os":"winxp","drives":[{"at":"D:"}]})");
   ASSERT_EQ(w.found, 1);
-  gTimeout = 1000;
-  ASSERT_NE(TestUnitReady(0, InheritedTimeout()), 0);  // no disc: 02/3A/00
+  ASSERT_NE(TestUnitReady(0, 1000), 0);  // no disc: 02/3A/00
   ASSERT_EQ(gSns[2], 0x02);
   drvid[0].Drive = 'Q';  // a letter with no device behind it
-  EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), -2);
+  EXPECT_EQ(TestUnitReady(0, 1000), -2);
   EXPECT_EQ(gSns[2], 0);
   GetErrInfo();
   EXPECT_EQ(gErr, 0u);

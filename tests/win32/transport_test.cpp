@@ -29,8 +29,7 @@ TEST(PassThrough, TimeOutBecomesWholeSecondsWithSixtyForTheDefault) {
   ASSERT_EQ(w.found, 1);
   for (const auto& [timeout, seconds] :
        {std::pair{0u, 60u}, std::pair{1500u, 1u}, std::pair{999u, 0u}, std::pair{10000u, 10u}}) {
-    gTimeout = timeout;
-    EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), 2);  // no disc: NOT READY
+    EXPECT_EQ(TestUnitReady(0, timeout), 2);  // no disc: NOT READY
     EXPECT_EQ(w.LastCommand().transport, "spti");
     EXPECT_EQ(w.LastCommand().timeout_ms, seconds * 1000) << timeout;
   }
@@ -39,16 +38,15 @@ TEST(PassThrough, TimeOutBecomesWholeSecondsWithSixtyForTheDefault) {
 TEST(PassThrough, DriveNumberOutsideTheTableSendsNothing) {
   Win32World w(kXpDrive);
   const std::size_t before = w.Commands();
-  EXPECT_EQ(TestUnitReady(1, InheritedTimeout()), -1);
-  EXPECT_EQ(TestUnitReady(-1, InheritedTimeout()), -1);
+  EXPECT_EQ(TestUnitReady(1, 1000), -1);
+  EXPECT_EQ(TestUnitReady(-1, 1000), -1);
   EXPECT_EQ(w.Commands(), before);
 }
 
 TEST(PassThrough, FailedCommandLeavesItsSenseUnmasked) {
   Win32World w(R"({"os":"winxp","drives":[{"at":"D:",
       "faults":[{"cdb":"00","reply":"check-condition","sense":"22/3A/01"}]}]})");
-  gTimeout = 1000;
-  EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), 2);
+  EXPECT_EQ(TestUnitReady(0, 1000), 2);
   EXPECT_EQ(GetErrInfo(), 0);
   EXPECT_EQ(gSns[2], 0x22);
   EXPECT_EQ(gErr, 0x223A01u);
@@ -70,11 +68,10 @@ TEST(PassThrough, CommandTheDriveNeverCompletesIsAFailure) {
 TEST(PassThrough, DriveWithoutScsiAddressIsTheIeee1394Drive) {
   Win32World w(R"({"os":"winxp","drives":[{"at":"E:","ieee1394":true}]})");
   ASSERT_EQ(w.found, 1);
-  gTimeout = 1000;
-  TestUnitReady(0, InheritedTimeout());
+  TestUnitReady(0, 1000);
   EXPECT_EQ(gIEEE, 0);
   std::uint8_t param[256] = {};
-  WriteBuffer(0, 5, 0xFF, 0, 256, param, InheritedTimeout());
+  WriteBuffer(0, 5, 0xFF, 0, 256, param, 1000);
   EXPECT_EQ(w.LastCommand().timeout_ms, 60000u);
 }
 
@@ -87,22 +84,18 @@ TEST(Aspi, EventWaitTakesTheTimeOutOrNoLimit) {
   EXPECT_EQ(w.LastCommand().transport, "aspi");
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());  // enumeration waits without limit
 
-  gTimeout = 10000;
-  TestUnitReady(0, InheritedTimeout());
+  TestUnitReady(0, 10000);
   EXPECT_EQ(w.LastCommand().timeout_ms, 10000u);
-  gTimeout = 0;
-  TestUnitReady(0, InheritedTimeout());
+  TestUnitReady(0, 0);
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
-  gTimeout = 10000;
   gOemId = 0x300;
-  TestUnitReady(0, InheritedTimeout());
+  TestUnitReady(0, 10000);
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
 }
 
 TEST(Aspi, FailedCommandCarriesItsSense) {
   Win32World w(kWin98Drive);
-  gTimeout = 1000;
-  EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), -1);
+  EXPECT_EQ(TestUnitReady(0, 1000), -1);
   EXPECT_EQ(gErr, 0x023A00u);  // no disc
 }
 
@@ -112,9 +105,8 @@ TEST(Aspi, WaitThatRunsOutEndsTheRequestBeforeTheBlockIsUsedAgain) {
   Win32World w(R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t0",
       "faults":[{"cdb":"00","reply":"timeout"}]}]})");
   gSns[2] = 0x02;  // NOT READY, left by an earlier command
-  gTimeout = 3000;
   const std::uint64_t start = w.Now();
-  EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), -2);
+  EXPECT_EQ(TestUnitReady(0, 3000), -2);
   EXPECT_EQ(w.Now() - start, 3010u);  // the limit, then one pause for the abort
   EXPECT_EQ(gSns[2], 0);
   EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
@@ -140,10 +132,9 @@ TEST(Aspi, IntelDriverTurnsNotReadyIntoSuccessExceptForTestUnitReady) {
       "faults":[{"cdb":"1b","count":0,"sense":"02/04/01"}]}]})");
   ASSERT_EQ(w.found, 1);
   EXPECT_EQ(gIntel, 1);
-  gTimeout = 1000;
-  EXPECT_EQ(StartStopUnit(0, 0, 0, 0, 0, InheritedTimeout()), 0);
+  EXPECT_EQ(StartStopUnit(0, 0, 0, 0, 0, 1000), 0);
   EXPECT_EQ(gErr, 0x020401u);
-  EXPECT_EQ(TestUnitReady(0, InheritedTimeout()), -1);  // 02/3A/00, but TEST UNIT READY
+  EXPECT_EQ(TestUnitReady(0, 1000), -1);  // 02/3A/00, but TEST UNIT READY
 }
 
 // A DVD-ROM drive on the IEEE 1394 adapter, whose re-flash takes 10.2 s.
