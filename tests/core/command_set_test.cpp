@@ -110,7 +110,7 @@ TEST_F(CommandSetTest, NamedStepsSetTheirTimeouts) {
 
 TEST_F(CommandSetTest, InquiryTimeoutFollowsTheIeee1394Drive) {
   std::uint8_t inq[96];
-  Inquiry(0, inq);
+  InqCmd(0, inq, 0);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 5000});
   gIEEE = 0;
   InqCmd(0, inq, kTimeout);
@@ -143,7 +143,7 @@ TEST_F(CommandSetTest, DosEditionRules) {
   std::uint8_t buf[96];
   RequestSense(0, buf, kTimeout);
   ExpectRequest(Last(), {"030000001200", kXferIn, 18, 1234});
-  Inquiry(0, buf);
+  InqCmd(0, buf, 0);
   EXPECT_EQ(Last().TimeOut, 0u);
   InqCmd(0, buf, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);

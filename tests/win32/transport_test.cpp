@@ -110,7 +110,7 @@ TEST(Aspi, WaitThatRunsOutEndsTheRequestBeforeTheBlockIsUsedAgain) {
   EXPECT_EQ(w.Now() - start, 3010u);  // the limit, then one pause for the abort
   EXPECT_EQ(gSns[2], 0);
   EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
-  EXPECT_EQ(Inquiry(0, gInq), 0);
+  EXPECT_EQ(InqCmd(0, gInq, 0), 0);
   EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
 }
 
