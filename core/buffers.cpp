@@ -2,18 +2,14 @@
 
 namespace kelvaro {
 
-unsigned char* pBuff = nullptr;
-unsigned char* pText = nullptr;
-unsigned char* pParam = nullptr;
-unsigned long gTextSize = 0;
-unsigned long gBuffSize = 0;
+constinit Image gImage;
 
 void ResetBuffers() {
-  pBuff = nullptr;
-  pText = nullptr;
-  pParam = nullptr;
-  gTextSize = 0;
-  gBuffSize = 0;
+  gImage.pBuff = nullptr;
+  gImage.pText = nullptr;
+  gImage.pParam = nullptr;
+  gImage.gTextSize = 0;
+  gImage.gBuffSize = 0;
 }
 
 }  // namespace kelvaro

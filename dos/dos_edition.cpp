@@ -148,45 +148,46 @@ int DosEdition::InitCmdApi() {
     return kBufferAllocateError;
   }
   // The image is read and parsed in the work buffer itself.
-  pBuff = pText = static_cast<unsigned char*>(buffer);
+  gImage.pBuff = gImage.pText = static_cast<unsigned char*>(buffer);
   // The mode switches' parameter block is a small area of the program's own.
   std::memset(gDosParam, 0, sizeof gDosParam);
-  pParam = gDosParam;
-  gBuffSize = gTextSize = kBufferSize;
+  gImage.pParam = gDosParam;
+  gImage.gBuffSize = gImage.gTextSize = kBufferSize;
   SetTmrHndr();
-  gDevn = kPositions;
+  gRun.gDevn = kPositions;
   return 0;
 }
 
 void DosEdition::EndCmdApi() {
   RestoreTmrHndr();
-  pc_.FarFree(pBuff);
-  pBuff = pText = pParam = nullptr;
-  gBuffSize = gTextSize = 0;
+  pc_.FarFree(gImage.pBuff);
+  gImage.pBuff = gImage.pText = gImage.pParam = nullptr;
+  gImage.gBuffSize = gImage.gTextSize = 0;
 }
 
 // The search runs on its own short time-out.
 int DosEdition::EnumDevice() {
   int n = 0;
   for (int drive = 0; drive < kPositions; ++drive) {
-    if (InqCmd(drive, gInq, TimeoutFor(Step::kDosEnumeration)) != 0) continue;
-    const bool has_info = RdSigDos(drive, gRwInfo, TimeoutFor(Step::kDosEnumeration)) == 0;
-    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
-    const int row = ChkInq(gInq);
+    if (InqCmd(drive, gDrive.gInq, TimeoutFor(Step::kDosEnumeration)) != 0) continue;
+    const bool has_info = RdSigDos(drive, gDrive.gRwInfo, TimeoutFor(Step::kDosEnumeration)) == 0;
+    if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+    const int row = ChkInq(gDrive.gInq);
     if (!KeepsDrive(n, row != -1)) continue;
     char place[8];
     std::snprintf(place, sizeof place, "ide%d", drive);
-    SeeDrive(n, place, gInq, has_info);
+    SeeDrive(n, place, gDrive.gInq, has_info);
     gDosDrives[n++] = drive;
-    if (gLookOnly != 0) continue;  // the listing shows it in full
+    if (gListing.gLookOnly != 0) continue;  // the listing shows it in full
     char line[80];
-    const bool dvdrw = FamilyOf(gDefRow[row].model) == kFamilyDvdrw;
+    const bool dvdrw = FamilyOf(gRelease.gDefRow[row].model) == kFamilyDvdrw;
     std::snprintf(line, sizeof line,
                   dvdrw ? "\nID = %d : %.8s %.16s %.4s %.8s" : "\nID = %d : %.8s %.16s %.4s %.10s",
-                  drive, Text(gInq + 8), Text(gInq + 16), Text(gInq + 32), Text(gInq + 37));
+                  drive, Text(gDrive.gInq + 8), Text(gDrive.gInq + 16), Text(gDrive.gInq + 32),
+                  Text(gDrive.gInq + 37));
     PrintText(line);
   }
-  gDevn = n;
+  gRun.gDevn = n;
   return n;
 }
 
@@ -197,8 +198,8 @@ int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
 // The sense of the failed command is asked on that command's time-out, which
 // the transport still holds.
 int DosEdition::GetErrInfo() {
-  const int result = RequestSense(gDevId, gSns, gCmdTimeout);
-  gErr = PackSense(ReadSense(gSns));
+  const int result = RequestSense(gRun.gDevId, gCmd.gSns, gCmdTimeout);
+  gCmd.gErr = PackSense(ReadSense(gCmd.gSns));
   return result;
 }
 
@@ -210,14 +211,14 @@ void DosEdition::EndPostedCmd() {}
 
 void DosEdition::GetStartTime() {
   DosGetStartTime();
-  startTime = 0;
+  gRun.startTime = 0;
 }
 std::uint32_t DosEdition::ReportTime() {
-  lapTime = DosReportTime();
-  return lapTime;
+  gRun.lapTime = DosReportTime();
+  return gRun.lapTime;
 }
 void DosEdition::EndTime() {
-  stopTime = DosReportTime();
+  gRun.stopTime = DosReportTime();
 }
 void DosEdition::WaitTime(long ms) {
   DosWaitTime(ms);

@@ -31,7 +31,7 @@ class Hooks final : public EditionHooks {
   bool AsksQuestions() const override { return false; }
   const char* NewLine() const override { return "\n"; }
   // The definition's version: nothing is loaded when the question is worded.
-  const char* OfferedVersion() const override { return gRevision; }
+  const char* OfferedVersion() const override { return gDrive.gRevision; }
   bool ConfirmShowsDates() const override { return false; }
   int Say(int code, int style, const char* own_line) const override {
     if (own_line == nullptr) return ShowMsgId(code, style);
@@ -64,7 +64,7 @@ class Hooks final : public EditionHooks {
 
   void ShowChosenFile() const override {
     char line[48];
-    std::snprintf(line, sizeof line, "\nChoosen F/W File : %.12s", gFwFile);
+    std::snprintf(line, sizeof line, "\nChoosen F/W File : %.12s", gDrive.gFwFile);
     PrintText(line);
   }
   void ShowProgress(long percent) const override {

@@ -43,9 +43,9 @@ std::string UnescapeMountField(const std::string& field) {
 std::string gNotTakenText[kListedDrives];
 
 void NotTaken(int n, const std::string& path, const std::string& text) {
-  if (gLookOnly != 0) {
+  if (gListing.gLookOnly != 0) {
     gNotTakenText[n] = text;
-    gSeen[n].not_taken = gNotTakenText[n].c_str();
+    gListing.gSeen[n].not_taken = gNotTakenText[n].c_str();
   } else {
     NoticeLeftAlone(path, text);
     ++gNotTaken;
@@ -78,7 +78,7 @@ bool TakeTarget(const std::string& path, const NodeInfo& node, int n, const std:
   }
   gSrTarget[n].path = path;
   gSrTarget[n].fd = fd;
-  std::memcpy(gSrTarget[n].inquiry, pBuff, kInquiryKept);
+  std::memcpy(gSrTarget[n].inquiry, gImage.pBuff, kInquiryKept);
   return true;
 }
 
@@ -134,35 +134,35 @@ int LinuxEnumDevice() {
       continue;
     }
     if (!IsCdromNode(Os().StatDescriptor(fd)) ||
-        SendSgIo(fd, path, kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
+        SendSgIo(fd, path, kProbeInquiryCdb, 6, kXferIn, gImage.pBuff, kProbeInquiryLength,
                  kProbeTimeoutMs) != CmdResult::kGood) {
       Os().Close(fd);
       continue;
     }
-    if (pBuff[0] != kCdromPeripheral) {
+    if (gImage.pBuff[0] != kCdromPeripheral) {
       // Whatever it claims to be, only a CD/DVD drive gets a vendor command.
       Os().Close(fd);
-      NoticeLeftAlone(path, NotCdromTypeText(path, pBuff[0]));
+      NoticeLeftAlone(path, NotCdromTypeText(path, gImage.pBuff[0]));
       continue;
     }
-    const bool has_info = SendSgIo(fd, path, kProbeDriveInfoCdb, 10, kXferIn, gRwInfo,
+    const bool has_info = SendSgIo(fd, path, kProbeDriveInfoCdb, 10, kXferIn, gDrive.gRwInfo,
                                    kProbeDriveInfoLength, kProbeTimeoutMs) == CmdResult::kGood;
-    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
+    if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
     Os().Close(fd);
-    const bool target = ChkInq(pBuff) != -1;
-    if (gLookOnly != 0) {
+    const bool target = ChkInq(gImage.pBuff) != -1;
+    if (gListing.gLookOnly != 0) {
       // Every drive is listed; only a target is held, for the checks.
       if (!KeepsDrive(n, target)) continue;
-      SeeDrive(n, path.c_str(), pBuff, has_info);
+      SeeDrive(n, path.c_str(), gImage.pBuff, has_info);
       if (target) TakeTarget(path, node, n, mounts);
-      gDevId = n;
+      gRun.gDevId = n;
       ++n;
     } else if (target && n < kMaxDrives && TakeTarget(path, node, n, mounts)) {
-      gDevId = n;
+      gRun.gDevId = n;
       ++n;
     }
   }
-  gDevn = n;
+  gRun.gDevn = n;
   return n;
 }
 

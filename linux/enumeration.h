@@ -21,7 +21,7 @@ bool IsCdromNode(const NodeInfo& info);
 // drives ChkInq accepts that are neither mounted nor held by another
 // program. A node that is not a CD-ROM drive's, or a device that does not
 // answer as one, is named and left alone before any vendor command. Fills
-// drvid's Linux side and gDevn; returns gDevn.
+// gCmd.drvid's Linux side and gRun.gDevn; returns gRun.gDevn.
 int LinuxEnumDevice();
 
 // Closes the targets' nodes.

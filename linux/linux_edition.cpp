@@ -38,11 +38,11 @@ unsigned char* TakeBlock(std::size_t size) {
 }
 
 void FreeBlocks() {
-  delete[] pBuff;
-  delete[] pText;
-  delete[] pParam;
-  pBuff = pText = pParam = nullptr;
-  gBuffSize = gTextSize = 0;
+  delete[] gImage.pBuff;
+  delete[] gImage.pText;
+  delete[] gImage.pParam;
+  gImage.pBuff = gImage.pText = gImage.pParam = nullptr;
+  gImage.gBuffSize = gImage.gTextSize = 0;
 }
 
 // The locale's message language, as the C library picks it: LC_ALL, then
@@ -229,15 +229,15 @@ void LinuxEdition::CloseTextFile() {
 }
 
 int LinuxEdition::InitCmdApi() {
-  pBuff = TakeBlock(kWorkBufferSize);
-  pText = TakeBlock(kImageBufferSize);
-  pParam = TakeBlock(kParamBufferSize);
-  if (pBuff == nullptr || pText == nullptr || pParam == nullptr) {
+  gImage.pBuff = TakeBlock(kWorkBufferSize);
+  gImage.pText = TakeBlock(kImageBufferSize);
+  gImage.pParam = TakeBlock(kParamBufferSize);
+  if (gImage.pBuff == nullptr || gImage.pText == nullptr || gImage.pParam == nullptr) {
     FreeBlocks();
     return -1;
   }
-  gBuffSize = kWorkBufferSize;
-  gTextSize = kImageBufferSize;
+  gImage.gBuffSize = kWorkBufferSize;
+  gImage.gTextSize = kImageBufferSize;
   return 0;
 }
 
@@ -247,8 +247,8 @@ void LinuxEdition::EndCmdApi() {
 }
 
 int LinuxEdition::EnumDevice() {
-  if (pBuff == nullptr) {
-    gDevn = 0;  // no buffer to probe into: no target
+  if (gImage.pBuff == nullptr) {
+    gRun.gDevn = 0;  // no buffer to probe into: no target
     return 0;
   }
   return LinuxEnumDevice();
@@ -257,23 +257,23 @@ int LinuxEdition::EnumDevice() {
 int LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table, or whose node this
   // run does not hold.
-  if (irp->DevId < 0 || irp->DevId >= gDevn || gSrTarget[irp->DevId].fd < 0) {
+  if (irp->DevId < 0 || irp->DevId >= gRun.gDevn || gSrTarget[irp->DevId].fd < 0) {
     return kNotInDriveTable;
   }
   return CodeOf(ExecSgIo(irp), kSgIoCodes);
 }
 
 int LinuxEdition::GetErrInfo() {
-  std::memset(gSns, 0, sizeof gSns);
-  std::memcpy(gSns, gSgSense, gSgSenseLength);
-  gErr = static_cast<std::uint32_t>(gSns[2]) << 16 | static_cast<std::uint32_t>(gSns[12]) << 8 |
-         gSns[13];
+  std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
+  std::memcpy(gCmd.gSns, gSgSense, gSgSenseLength);
+  gCmd.gErr = static_cast<std::uint32_t>(gCmd.gSns[2]) << 16 |
+              static_cast<std::uint32_t>(gCmd.gSns[12]) << 8 | gCmd.gSns[13];
   return 0;
 }
 
 // Every SG_IO request waits for its end: nothing is ever left running.
 int LinuxEdition::ChkCmdEnd() {
-  gNoWait = 0;
+  gCmd.gNoWait = 0;
   return 0;
 }
 void LinuxEdition::EndPostedCmd() {}
@@ -283,14 +283,14 @@ std::uint32_t LinuxEdition::Now() {
 }
 
 void LinuxEdition::GetStartTime() {
-  startTime = Now();
+  gRun.startTime = Now();
 }
 std::uint32_t LinuxEdition::ReportTime() {
-  lapTime = Now();
-  return lapTime;
+  gRun.lapTime = Now();
+  return gRun.lapTime;
 }
 void LinuxEdition::EndTime() {
-  stopTime = Now();
+  gRun.stopTime = Now();
 }
 void LinuxEdition::WaitTime(long ms) {
   // A pause needs no busy loop on Linux: sleep through it on the monotonic

@@ -84,7 +84,7 @@ const char* LinuxHooks::NewLine() const {
 }
 // The loaded image's version.
 const char* LinuxHooks::OfferedVersion() const {
-  return fNrmlVer;
+  return gImage.fNrmlVer;
 }
 bool LinuxHooks::ConfirmShowsDates() const {
   return true;
@@ -93,7 +93,7 @@ bool LinuxHooks::ConfirmShowsDates() const {
 int LinuxHooks::Say(int code, int style, const char* own_line) const {
   if (code != kMsgStartDevice || own_line == nullptr) return ShowMsgId(code, style);
   // A drive's update begins: what is said from here is about it.
-  std::memset(gInq, 0, sizeof gInq);
+  std::memset(gDrive.gInq, 0, sizeof gDrive.gInq);
   PrintText(own_line);
   gNotes.drive_words.clear();
   gNotes.yes_answers.clear();
@@ -110,7 +110,7 @@ const char* LinuxHooks::StartLine(int drive) const {
   static std::string line;
   const std::string& path = TargetPath(drive);
   char text[256];
-  if (gCodePage == kJapaneseCodePage) {
+  if (gRun.gCodePage == kJapaneseCodePage) {
     std::snprintf(text, sizeof text, MessageFormat(kMsgStartDevice), drive + 1);
     line = std::string(text) + " (" + path + ")";
   } else {
@@ -125,17 +125,17 @@ bool LinuxHooks::ReportsRunOutcome() const {
 }
 
 void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
-  const std::string& path = TargetPath(gDevId);
+  const std::string& path = TargetPath(gRun.gDevId);
   const bool failed = outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun;
-  if (failed && gInq[8] != 0 && KernelRevision(gInq)) NoticeLeftInKernel(path);
+  if (failed && gDrive.gInq[8] != 0 && KernelRevision(gDrive.gInq)) NoticeLeftInKernel(path);
   gNotes.capturing = false;
 
   JsonDrive d;
   d.node = path;
-  TakeInquiry(gSrTarget[gDevId].inquiry, d.vendor, d.product, d.revision, d.date);
-  if (gInq[8] != 0) {
+  TakeInquiry(gSrTarget[gRun.gDevId].inquiry, d.vendor, d.product, d.revision, d.date);
+  if (gDrive.gInq[8] != 0) {
     std::string vendor, product;
-    TakeInquiry(gInq, vendor, product, d.after_revision, d.after_date);
+    TakeInquiry(gDrive.gInq, vendor, product, d.after_revision, d.after_date);
     d.after_known = true;
   }
   d.verdict = OutcomeName(outcome);
@@ -158,14 +158,14 @@ bool LinuxHooks::MayChangeDrive() const {
   if (gOptions->program.ignore_power) return true;
   const PowerState power = Os().ReadPower();
   if (!power.has_battery || power.on_mains || power.percent >= kLowBatteryPercent) return true;
-  NoticeLowBattery(TargetPath(gDevId), power.percent);
+  NoticeLowBattery(TargetPath(gRun.gDevId), power.percent);
   return false;
 }
 
 void LinuxHooks::HoldInterruptions() const {
   std::array<std::string, kStopSignalCount> notes;
   for (int i = 0; i < kStopSignalCount; ++i) {
-    notes[i] = HeldSignalNote(TargetPath(gDevId), kStopSignalNames[i]);
+    notes[i] = HeldSignalNote(TargetPath(gRun.gDevId), kStopSignalNames[i]);
   }
   Os().HoldStopSignals(notes);
 }
@@ -177,7 +177,7 @@ void LinuxHooks::ReleaseInterruptions() const {
 int LinuxHooks::StopAfterDrive() const {
   const int signal = Os().HeldStopSignal();
   if (signal == 0) return 0;
-  NoticeStoppedBySignal(signal, TargetPath(gDevId));
+  NoticeStoppedBySignal(signal, TargetPath(gRun.gDevId));
   return signal;
 }
 
@@ -267,10 +267,10 @@ bool LinuxHooks::DriverEndsTransfer() const {
 bool LinuxHooks::ConfirmsDvdromUpdate() const {
   // The DVD-RW update asks before it changes a drive; so does this one here,
   // with the versions the checks compared.
-  const std::string question = "\r\nDo you want to update the F/W of the drive at " +
-                               TargetPath(gDevId) + "\r\nFrom : " + Text(gInq + 8, 24) + " " +
-                               Text(gInq + 32, 4) + "\r\nTo : " + Text(gInq + 8, 24) + " " +
-                               std::string(gRevision, 4);
+  const std::string question =
+      "\r\nDo you want to update the F/W of the drive at " + TargetPath(gRun.gDevId) +
+      "\r\nFrom : " + Text(gDrive.gInq + 8, 24) + " " + Text(gDrive.gInq + 32, 4) +
+      "\r\nTo : " + Text(gDrive.gInq + 8, 24) + " " + std::string(gDrive.gRevision, 4);
   return ShowMsgBox(question.c_str(), kStyleYesNo) == kAnswerYes;
 }
 

@@ -61,7 +61,7 @@ void Trace(const std::string& place, const std::uint8_t* cdb, int dir, const voi
 void ForgetSense() {
   gSgSenseLength = 0;
   std::memset(gSgSense, 0, sizeof gSgSense);
-  std::memset(gSns, 0, sizeof gSns);
+  std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
 }
 
 }  // namespace
@@ -92,14 +92,14 @@ CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, in
     gSgSenseLength = std::min<std::uint8_t>({r.sb_len_wr, kSenseLength});
     std::memset(gSgSense, 0, sizeof gSgSense);
     std::memcpy(gSgSense, sense, gSgSenseLength);
-    std::memset(gSns, 0, sizeof gSns);
-    std::memcpy(gSns, gSgSense, gSgSenseLength);
+    std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
+    std::memcpy(gCmd.gSns, gSgSense, gSgSenseLength);
   } else if (result != CmdResult::kGood) {
     // The command did not complete (refused, time-out, reset, a lost
     // device): whatever sense the buffer holds does not belong to it.
     ForgetSense();
   }
-  gStatus = CodeOf(result, kSgIoCodes);
+  gCmd.gStatus = CodeOf(result, kSgIoCodes);
   return result;
 }
 

@@ -18,11 +18,11 @@ inline constexpr std::uint32_t kDefaultTimeoutMs = 60000;
 inline constexpr int kSgNotCompleted = -2;
 
 // What ExecCmdApi returns for each result, as the Windows pass-through does;
-// gStatus keeps the same number.
+// gCmd.gStatus keeps the same number.
 inline constexpr ResultCodes kSgIoCodes{0, 2, kSgNotCompleted, kSgNotCompleted};
 
 // Sends one CDB on `fd` (`place`, its node, names it in messages and the
-// trace). A check condition leaves its sense in gSns; no other failure
+// trace). A check condition leaves its sense in gCmd.gSns; no other failure
 // leaves any.
 CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, int cdb_length,
                    int dir, void* buffer, std::uint32_t length, std::uint32_t timeout_ms);

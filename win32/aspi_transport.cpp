@@ -56,7 +56,7 @@ bool BlockReleased(Dword limit_ms) {
 // sense of its own, so none from an earlier command may be blamed on it.
 // True when the block came back.
 bool EndUnfinished() {
-  std::memset(gSns, 0, sizeof gSns);
+  std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
   if (gSrb->SRB_Status != kSsPending) return true;  // it ended after all
   SrbAbort abort{};
   abort.SRB_Cmd = kScAbortSrb;
@@ -77,7 +77,7 @@ bool RejectedAtOnce(Dword sent) {
 // The outcome of a finished block.
 CmdResult Completion(const TagCmdIrp& irp) {
   if (gSrb->SRB_Status == kSsComp) return CmdResult::kGood;
-  std::memcpy(gSns, gSrb->SenseArea, kAspiSenseLength);
+  std::memcpy(gCmd.gSns, gSrb->SenseArea, kAspiSenseLength);
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
@@ -88,8 +88,8 @@ CmdResult Completion(const TagCmdIrp& irp) {
 void FillBlock(const TagCmdIrp& irp) {
   std::memset(gSrb, 0, sizeof *gSrb);
   gSrb->SRB_Cmd = kScExecScsiCmd;
-  gSrb->SRB_HaId = static_cast<std::uint8_t>(drvid[irp.DevId].HaId);
-  gSrb->SRB_Target = static_cast<std::uint8_t>(drvid[irp.DevId].Target);
+  gSrb->SRB_HaId = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].HaId);
+  gSrb->SRB_Target = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].Target);
   gSrb->SRB_Lun = 0;
   gSrb->SRB_BufLen = irp.XferLen;
   gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(irp.pXferBuf);
@@ -101,10 +101,10 @@ void FillBlock(const TagCmdIrp& irp) {
 // WRITE BUFFER to a drive on the IEEE 1394 adapter, and the re-flash of a
 // model that answers late after it, are polled instead of waited for.
 bool Polled(const TagCmdIrp& irp) {
-  const auto ha = static_cast<std::uint8_t>(drvid[irp.DevId].HaId);
+  const auto ha = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].HaId);
   if (static_cast<int>(ha) == gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
   return irp.Cdb[0] == kOpWriteBuffer && irp.Cdb[1] == kBufModeReflash &&
-         DvdrwModelOf(gModel).answers_late_after_reflash;
+         DvdrwModelOf(gDrive.gModel).answers_late_after_reflash;
 }
 
 CmdResult ExecPolled(const TagCmdIrp& irp) {
@@ -131,17 +131,17 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
   Handle event = Os().CreateEventA(false, false);
   gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
   gSrb->SRB_PostProc = event;
-  const Dword limit = irp.TimeOut == 0 || gOemId == kOemScsi ? kInfinite : irp.TimeOut;
-  AspiTraceSending(gNoWait == 1 || limit == kInfinite ? std::nullopt
-                                                      : std::optional<std::uint32_t>(limit));
+  const Dword limit = irp.TimeOut == 0 || gDrive.gOemId == kOemScsi ? kInfinite : irp.TimeOut;
+  AspiTraceSending(gCmd.gNoWait == 1 || limit == kInfinite ? std::nullopt
+                                                           : std::optional<std::uint32_t>(limit));
   const Dword sent = Send(gSrb);
   if (RejectedAtOnce(sent)) {
     AspiTraceEnded("not-sent");
     Os().CloseHandle(event);
-    std::memset(gSns, 0, sizeof gSns);
+    std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
     return CmdResult::kTransportFailure;
   }
-  if (gNoWait == 1) {
+  if (gCmd.gNoWait == 1) {
     gSrbEvent = event;  // AspiChkCmdEnd finishes the command
     return CmdResult::kGood;
   }
@@ -166,7 +166,7 @@ ResultCodes AspiCodesFor(const TagCmdIrp& irp) {
 
 CmdResult ExecAspi(TagCmdIrp* irp) {
   if (gSrbHeld) {
-    std::memset(gSns, 0, sizeof gSns);
+    std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
     return CmdResult::kTransportFailure;
   }
   FillBlock(*irp);
@@ -174,7 +174,7 @@ CmdResult ExecAspi(TagCmdIrp* irp) {
 }
 
 int AspiChkCmdEnd() {
-  gNoWait = 0;
+  gCmd.gNoWait = 0;
   if (gSrbEvent == nullptr) {
     // Nothing waits on an event: the command was turned down at once, or
     // polled to its end. The block's status tells.
@@ -190,7 +190,7 @@ int AspiChkCmdEnd() {
 }
 
 void AspiEndPosted() {
-  gNoWait = 0;
+  gCmd.gNoWait = 0;
   if (gSrbHeld || gSrb == nullptr) return;
   // A request that ended before it was given up reads as it ended.
   if (gSrb->SRB_Status != kSsPending) AspiTraceEnded();

@@ -25,11 +25,11 @@ ResultCodes AspiCodesFor(const TagCmdIrp& irp);
 // failure of any command but TEST UNIT READY comes back as good.
 CmdResult ExecAspi(TagCmdIrp* irp);
 
-// Completion of a command sent while gNoWait was set: 1 while the manager
+// Completion of a command sent while gCmd.gNoWait was set: 1 while the manager
 // still holds the block, 0 done, -1 failed.
 int AspiChkCmdEnd();
 
-// Ends a command sent while gNoWait was set that has not completed: the
+// Ends a command sent while gCmd.gNoWait was set that has not completed: the
 // manager is asked to abort it and the block must come back before it is
 // used again.
 void AspiEndPosted();

@@ -10,7 +10,7 @@ namespace kelvaro::win32 {
 DrivePlace PlaceOfDrive(int index) {
   DrivePlace place{};
   if (index < 0 || index >= kMaxDrives) return place;
-  const DrvId& drive = drvid[index];
+  const DrvId& drive = gCmd.drvid[index];
   if (gIf == 1) {
     std::snprintf(place.text, sizeof place.text, "ha%d:t%d", drive.HaId, drive.Target);
   } else {

@@ -58,7 +58,7 @@ void HoldMediaChangeControl(char letter) {
 // Said once when a drive letter refused to open for want of rights, so that
 // a user without administrator rights learns why no drive is found.
 void ShowAdministratorNeeded() {
-  const char* text = gCodePage == 932 ? JapaneseNamedText("run-as-administrator") : nullptr;
+  const char* text = gRun.gCodePage == 932 ? JapaneseNamedText("run-as-administrator") : nullptr;
   PrintText(text != nullptr
                 ? text
                 : "\r\nAccess to the drives was denied: run this program as an administrator.");
@@ -72,27 +72,28 @@ int EnumPassThrough() {
     const char place[3] = {letter, ':', '\0'};
     if (!ProbesPlace(place)) continue;
     if (OpenDevice(letter) != 0) continue;
-    if (SendPassThrough(kProbeInquiryCdb, 6, kXferIn, pBuff, kProbeInquiryLength,
+    if (SendPassThrough(kProbeInquiryCdb, 6, kXferIn, gImage.pBuff, kProbeInquiryLength,
                         kProbeTimeoutSeconds) != CmdResult::kGood) {
       CloseDevice();
       continue;
     }
     if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
-    if (pBuff[0] == kTypeWriteOnce || pBuff[0] == kTypeCdDvd) HoldMediaChangeControl(letter);
+    if (gImage.pBuff[0] == kTypeWriteOnce || gImage.pBuff[0] == kTypeCdDvd)
+      HoldMediaChangeControl(letter);
     const bool has_info =
-        SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gRwInfo, kProbeDriveInfoLength,
+        SendPassThrough(kProbeDriveInfoCdb, 10, kXferIn, gDrive.gRwInfo, kProbeDriveInfoLength,
                         kProbeTimeoutSeconds) == CmdResult::kGood;
-    if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
-    if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
-      SeeDrive(n, place, pBuff, has_info);
-      drvid[n].Drive = letter;
-      gDevId = n;
+    if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+    if (KeepsDrive(n, ChkInq(gImage.pBuff) != -1)) {
+      SeeDrive(n, place, gImage.pBuff, has_info);
+      gCmd.drvid[n].Drive = letter;
+      gRun.gDevId = n;
       ++n;
     }
     CloseDevice();
   }
   if (gDeviceAccessDenied) ShowAdministratorNeeded();
-  gDevn = n;
+  gRun.gDevn = n;
   return n;
 }
 
@@ -100,23 +101,24 @@ void ProbeTarget(int ha, int target, int& n) {
   char place[kPlaceLength];
   std::snprintf(place, sizeof place, "ha%d:t%d", ha, target);
   if (!ProbesPlace(place)) return;
-  if (AspiProbe(ha, target, kProbeInquiryCdb, 6, pBuff, kProbeInquiryLength) != CmdResult::kGood)
+  if (AspiProbe(ha, target, kProbeInquiryCdb, 6, gImage.pBuff, kProbeInquiryLength) !=
+      CmdResult::kGood)
     return;
   if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
-  const bool has_info = AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gRwInfo,
+  const bool has_info = AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gDrive.gRwInfo,
                                   kProbeDriveInfoLength) == CmdResult::kGood;
-  if (!has_info) std::memset(gRwInfo, 0, sizeof gRwInfo);
-  if (KeepsDrive(n, ChkInq(pBuff) != -1)) {
-    SeeDrive(n, place, pBuff, has_info);
-    drvid[n].HaId = ha;
-    drvid[n].Target = target;
+  if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+  if (KeepsDrive(n, ChkInq(gImage.pBuff) != -1)) {
+    SeeDrive(n, place, gImage.pBuff, has_info);
+    gCmd.drvid[n].HaId = ha;
+    gCmd.drvid[n].Target = target;
     ++n;
   }
 }
 
 int EnumAspi() {
   if (gHaCount == 0) {
-    gDevn = 0;
+    gRun.gDevn = 0;
     return 0;
   }
   int n = 0;
@@ -133,7 +135,7 @@ int EnumAspi() {
     }
     for (int target = 0; target <= last_target; ++target) ProbeTarget(ha, target, n);
   }
-  gDevn = n;
+  gRun.gDevn = n;
   return n;
 }
 
@@ -144,7 +146,7 @@ int Win32EnumDevice() {
   // drive to offer: the run ends with "no target" before anything could
   // write through a buffer that is not there.
   if (gStartUpResult != 0) {
-    gDevn = 0;
+    gRun.gDevn = 0;
     return 0;
   }
   return gIf == 1 ? EnumAspi() : EnumPassThrough();

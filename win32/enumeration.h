@@ -3,7 +3,7 @@
 
 namespace kelvaro::win32 {
 
-// Probes every candidate address, fills drvid and gDevn, returns gDevn.
+// Probes every candidate address, fills gCmd.drvid and gRun.gDevn, returns gRun.gDevn.
 int Win32EnumDevice();
 
 // The byte sent with IOCTL_STORAGE_MCN_CONTROL: 1 while the program works on

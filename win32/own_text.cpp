@@ -11,7 +11,7 @@ constexpr int kJapaneseCodePage = 932;
 }  // namespace
 
 const char* OwnText(const char* name, const char* english) {
-  const char* japanese = gCodePage == kJapaneseCodePage ? JapaneseNamedText(name) : nullptr;
+  const char* japanese = gRun.gCodePage == kJapaneseCodePage ? JapaneseNamedText(name) : nullptr;
   return japanese != nullptr ? japanese : english;
 }
 

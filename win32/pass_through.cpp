@@ -72,7 +72,7 @@ int OpenDevice(char drive) {
     gLun = address.Lun;
   } else if (Os().GetLastError() == kErrorNotSupported) {
     // No SCSI address: the drive sits on IEEE 1394 (SBP-2).
-    gIEEE = gDevId;
+    gIEEE = gRun.gDevId;
     gPathId = gTargetId = gLun = 0;
   } else {
     Os().CloseHandle(h);
@@ -116,20 +116,20 @@ CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void
   CmdResult result = CmdResult::kGood;
   if (sptd.ScsiStatus != 0) {
     // The driver says how much sense it left; never copy past either buffer.
-    const std::size_t n =
-        std::min<std::size_t>({sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
-    std::memcpy(gSns, gPassThrough.SenseBuf, n);
-    gStatus = 2;
+    const std::size_t n = std::min<std::size_t>(
+        {sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gCmd.gSns});
+    std::memcpy(gCmd.gSns, gPassThrough.SenseBuf, n);
+    gCmd.gStatus = 2;
     result = CmdResult::kCheckCondition;
   } else if (!ok) {
     // Windows could not carry the command out (the drive did not answer in
     // time, or the request never reached it): there is no sense to report.
     sptd.SenseInfoLength = 0;
-    std::memset(gSns, 0, sizeof gSns);
-    gStatus = kPassThroughCallFailed;
+    std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
+    gCmd.gStatus = kPassThroughCallFailed;
     result = error == kErrorSemTimeout ? CmdResult::kTimeout : CmdResult::kTransportFailure;
   } else {
-    gStatus = 0;
+    gCmd.gStatus = 0;
   }
   if (tracing) {
     TracedCommand t;
@@ -142,7 +142,7 @@ CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void
     t.timeout_ms = timeout_seconds * 1000;
     t.status = TraceStatusOf(result);
     if (result == CmdResult::kCheckCondition) {
-      t.sense = gSns;
+      t.sense = gCmd.gSns;
       t.sense_length = std::min<int>(sptd.SenseInfoLength, kSenseInfoLength);
     }
     t.duration_ms = Os().timeGetTime() - started;
@@ -152,11 +152,11 @@ CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void
 }
 
 CmdResult ExecPassThrough(TagCmdIrp* irp) {
-  if (OpenDevice(drvid[irp->DevId].Drive) != 0) {
+  if (OpenDevice(gCmd.drvid[irp->DevId].Drive) != 0) {
     // The command never reached the drive: no sense belongs to it, and
     // GetErrInfo must not find the previous command's in the record.
     std::memset(&gPassThrough, 0, sizeof gPassThrough);
-    std::memset(gSns, 0, sizeof gSns);
+    std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
     return CmdResult::kTransportFailure;
   }
   const std::uint32_t seconds = irp->TimeOut == 0 ? kDefaultTimeoutSeconds : irp->TimeOut / 1000;

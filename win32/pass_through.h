@@ -13,11 +13,11 @@ struct TagCmdIrp;
 namespace kelvaro::win32 {
 
 // Opens \\.\X: and reads its SCSI address; a drive without one is taken as
-// the IEEE 1394 drive (gIEEE = gDevId). 0 or -1.
+// the IEEE 1394 drive (gIEEE = gRun.gDevId). 0 or -1.
 int OpenDevice(char drive);
 void CloseDevice();
 
-// gStatus of a pass-through call that failed in Windows itself, so that the
+// gCmd.gStatus of a pass-through call that failed in Windows itself, so that the
 // drive's status is unknown: the command did not reach the drive, or never
 // completed. Never 0: such a command must not count as done.
 inline constexpr int kPassThroughCallFailed = -2;
@@ -28,8 +28,8 @@ inline constexpr int kPassThroughCallFailed = -2;
 inline constexpr ResultCodes kPassThroughCodes{0, 2, kPassThroughCallFailed,
                                                kPassThroughCallFailed};
 
-// One command on the open handle. gStatus becomes 0, 2 (check condition,
-// sense in gSns) or kPassThroughCallFailed.
+// One command on the open handle. gCmd.gStatus becomes 0, 2 (check condition,
+// sense in gCmd.gSns) or kPassThroughCallFailed.
 CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
                           std::uint32_t length, std::uint32_t timeout_seconds);
 

@@ -52,11 +52,11 @@ int PassThroughStartUp() {
     gIntel = 1;
     ShowMsgId(kMsgIntelDriver, kStyleConsole);
   }
-  if ((pBuff = TakeBlock(kWorkBufferSize, gBuffMem)) == nullptr) return -1;
-  gBuffSize = kWorkBufferSize;
-  if ((pText = TakeBlock(kImageBufferNt, gTextMem)) == nullptr) return -1;
-  gTextSize = kImageBufferNt;
-  if ((pParam = TakeBlock(kParamBufferNt, gParamMem)) == nullptr) return -1;
+  if ((gImage.pBuff = TakeBlock(kWorkBufferSize, gBuffMem)) == nullptr) return -1;
+  gImage.gBuffSize = kWorkBufferSize;
+  if ((gImage.pText = TakeBlock(kImageBufferNt, gTextMem)) == nullptr) return -1;
+  gImage.gTextSize = kImageBufferNt;
+  if ((gImage.pParam = TakeBlock(kParamBufferNt, gParamMem)) == nullptr) return -1;
   return 0;
 }
 
@@ -75,13 +75,13 @@ int AspiStartUp() {
   gIntel = 0;
   gIEEE = -1;
   unsigned char* srb_memory = nullptr;
-  if ((pBuff = TakeBlock(kAspiBlockSize, gBuffMem)) == nullptr) return -1;
-  gBuffSize = kAspiBlockSize;
+  if ((gImage.pBuff = TakeBlock(kAspiBlockSize, gBuffMem)) == nullptr) return -1;
+  gImage.gBuffSize = kAspiBlockSize;
   if ((srb_memory = TakeBlock(kAspiBlockSize, gSrbMem)) == nullptr) return -1;
   gSrb = reinterpret_cast<SrbExecScsiCmd*>(srb_memory);
-  if ((pText = TakeBlock(kAspiBlockSize, gTextMem)) == nullptr) return -1;
-  gTextSize = kAspiBlockSize;
-  if ((pParam = TakeBlock(kAspiBlockSize, gParamMem)) == nullptr) return -1;
+  if ((gImage.pText = TakeBlock(kAspiBlockSize, gTextMem)) == nullptr) return -1;
+  gImage.gTextSize = kAspiBlockSize;
+  if ((gImage.pParam = TakeBlock(kAspiBlockSize, gParamMem)) == nullptr) return -1;
 
   gAspiModule = Os().LoadLibraryA("WNASPI32.DLL");
   if (gAspiModule == nullptr) return 1;
@@ -160,9 +160,9 @@ void Win32EndCmdApi() {
     FreeBlock(gBuffMem);
     if (gHaCount != 0) FreeBlock(gHaInquiryMem);
   }
-  pParam = pText = pBuff = nullptr;
-  gTextSize = 0;
-  gBuffSize = 0;
+  gImage.pParam = gImage.pText = gImage.pBuff = nullptr;
+  gImage.gTextSize = 0;
+  gImage.gBuffSize = 0;
   gSrb = nullptr;
   gHaInquiry = nullptr;
 }

@@ -12,16 +12,16 @@ void GetStartTime(Win32Api& api) {
   unsigned period = 1;
   while (api.timeBeginPeriod(period) != kTimerNoError) ++period;
   gTmPeriod = period;
-  startTime = api.timeGetTime();
+  gRun.startTime = api.timeGetTime();
 }
 
 std::uint32_t ReportTime(Win32Api& api) {
-  lapTime = api.timeGetTime();
-  return lapTime;
+  gRun.lapTime = api.timeGetTime();
+  return gRun.lapTime;
 }
 
 void EndTime(Win32Api& api) {
-  stopTime = api.timeGetTime();
+  gRun.stopTime = api.timeGetTime();
   api.timeEndPeriod(gTmPeriod);
 }
 
@@ -36,7 +36,7 @@ void WaitTime(Win32Api& api, long ms) {
   const std::uint32_t spin = gTmPeriod + 1;
   for (;;) {
     ReportTime(api);
-    const std::uint32_t elapsed = lapTime - startTime;
+    const std::uint32_t elapsed = gRun.lapTime - gRun.startTime;
     if (elapsed >= wait) break;
     if (wait - elapsed > spin) api.Sleep(wait - elapsed - spin);
   }

@@ -9,7 +9,7 @@ class Win32Api;
 
 extern unsigned gTmPeriod;  // timer period GetStartTime obtained
 
-// These set kelvaro::startTime, lapTime and stopTime.
+// These set kelvaro::gRun.startTime, gRun.lapTime and gRun.stopTime.
 void GetStartTime(Win32Api& api);
 std::uint32_t ReportTime(Win32Api& api);
 void EndTime(Win32Api& api);

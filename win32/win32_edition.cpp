@@ -111,7 +111,7 @@ int Win32Edition::EnumDevice() {
 
 int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table.
-  if (irp->DevId < 0 || irp->DevId >= gDevn) return kNotInDriveTable;
+  if (irp->DevId < 0 || irp->DevId >= gRun.gDevn) return kNotInDriveTable;
   if (gIf == 0) return CodeOf(ExecPassThrough(irp), kPassThroughCodes);
   // The completion mode is chosen before the block is sent: the codes too.
   const ResultCodes codes = AspiCodesFor(*irp);
@@ -121,14 +121,14 @@ int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
 int Win32Edition::GetErrInfo() {
   int result = 0;
   if (gIf == 1) {
-    // Nothing is sent (the sense is already in gSns), so no time-out applies.
-    result = RequestSense(gDevId, gSns, 0);
+    // Nothing is sent (the sense is already in gCmd.gSns), so no time-out applies.
+    result = RequestSense(gRun.gDevId, gCmd.gSns, 0);
   } else {
     const std::size_t n = std::min<std::size_t>(
-        {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gSns});
-    std::memcpy(gSns, gPassThrough.SenseBuf, n);
+        {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gCmd.gSns});
+    std::memcpy(gCmd.gSns, gPassThrough.SenseBuf, n);
   }
-  gErr = PackSense(ReadSense(gSns));
+  gCmd.gErr = PackSense(ReadSense(gCmd.gSns));
   return result;
 }
 

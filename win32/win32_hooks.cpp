@@ -30,7 +30,7 @@ const char* Win32EditionHooks::NewLine() const {
 }
 // The loaded image's version.
 const char* Win32EditionHooks::OfferedVersion() const {
-  return fNrmlVer;
+  return gImage.fNrmlVer;
 }
 bool Win32EditionHooks::ConfirmShowsDates() const {
   return true;
@@ -56,10 +56,10 @@ bool Win32EditionHooks::EndsRunAfterSearch() const {
 // there until the drive is done Ctrl-C and Ctrl-Break wait and the computer
 // stays awake.
 bool Win32EditionHooks::MayChangeDrive() const {
-  return PowerAllowsChange(PlaceOfDrive(gDevId).text);
+  return PowerAllowsChange(PlaceOfDrive(gRun.gDevId).text);
 }
 void Win32EditionHooks::HoldInterruptions() const {
-  HoldConsoleEvents(PlaceOfDrive(gDevId).text);
+  HoldConsoleEvents(PlaceOfDrive(gRun.gDevId).text);
   KeepAwake();
 }
 void Win32EditionHooks::ReleaseInterruptions() const {
@@ -67,7 +67,7 @@ void Win32EditionHooks::ReleaseInterruptions() const {
   AllowSleep();
 }
 int Win32EditionHooks::StopAfterDrive() const {
-  return StopForHeldEvent(PlaceOfDrive(gDevId).text);
+  return StopForHeldEvent(PlaceOfDrive(gRun.gDevId).text);
 }
 
 // An IEEE 1394 device once seen makes every inquiry short.
@@ -82,7 +82,7 @@ bool Win32EditionHooks::SenseNeedsRequest() const {
 }
 // A drive on IEEE 1394 behind the pass-through.
 bool Win32EditionHooks::ReflashOnDefaultTimeout() const {
-  return gIf == 0 && gIEEE == gDevId;
+  return gIf == 0 && gIEEE == gRun.gDevId;
 }
 // ASPI on Windows 95/98/Me: for a slow drive, and for every drive behind the
 // Intel driver.
@@ -120,7 +120,7 @@ bool Win32EditionHooks::UnknownDiscSenseIsReady() const {
 }
 // Windows 95/98/Me, for a drive on the IEEE 1394 adapter.
 bool Win32EditionHooks::AutoInsertNotifies() const {
-  return gIf == 1 && drvid[gDevId].HaId == gIEEE && gAutoIns != 0;
+  return gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gIEEE && gAutoIns != 0;
 }
 std::uint32_t Win32EditionHooks::SettleInKernel() const {
   if (!IntelOnAspi()) WaitTime(2000);
@@ -137,8 +137,8 @@ bool Win32EditionHooks::JudgesSwitchBack() const {
 std::uint32_t Win32EditionHooks::SwitchBackTimeout(int model) const {
   const DvdrwModel& row = DvdrwModelOf(model);
   if (row.switch_back_timeout != 0) return row.switch_back_timeout;
-  if (gIf == 1 && drvid[gDevId].HaId == gIEEE) return 10000;
-  if (gIf == 0 && row.answers_late_after_reflash && gIEEE == gDevId) return 20000;
+  if (gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gIEEE) return 10000;
+  if (gIf == 0 && row.answers_late_after_reflash && gIEEE == gRun.gDevId) return 20000;
   if (gIf == 1 && row.answers_late_after_reflash) return 10000;
   return 5000;
 }

@@ -32,7 +32,7 @@ extern Handle gAspiModule;
 extern ProcAddress gGetASPI32SupportInfo;  // ordinal 1
 extern ProcAddress gSendASPI32Command;     // ordinal 2
 extern SrbExecScsiCmd* gSrb;               // the one request block
-extern Handle gSrbEvent;                   // event of a command sent with gNoWait
+extern Handle gSrbEvent;                   // event of a command sent with gCmd.gNoWait
 // The manager kept a request block even after it was asked to end it: the
 // block, its event and the buffers it points into stay untouched and
 // allocated until the program ends, and no further command is sent.

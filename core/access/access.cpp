@@ -2,7 +2,7 @@
 
 namespace kelvaro {
 
-Access gAccess;
+constinit Access gAccess;
 
 void BindAccess(const Access& parts) {
   gAccess = parts;
@@ -33,10 +33,6 @@ void EndPostedCmd() {
   gAccess.transport->EndPostedCmd();
 }
 
-std::uint32_t startTime = 0;
-std::uint32_t lapTime = 0;
-std::uint32_t stopTime = 0;
-
 void GetStartTime() {
   gAccess.clock->GetStartTime();
 }
@@ -54,9 +50,9 @@ void Sleep(std::uint32_t ms) {
 }
 
 void ResetTimingState() {
-  startTime = 0;
-  lapTime = 0;
-  stopTime = 0;
+  gRun.startTime = 0;
+  gRun.lapTime = 0;
+  gRun.stopTime = 0;
 }
 
 }  // namespace kelvaro

@@ -17,7 +17,8 @@ struct Access {
   Clock* clock = nullptr;
 };
 
-// The parts in force; all null outside a run.
+// The parts in force; all null outside a run. They outlive every call of the
+// run, as every step reaches the platform through them.
 extern Access gAccess;
 
 void BindAccess(const Access& parts);

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "core/run/run_state.h"
+
 namespace kelvaro {
 
 class Clock {
  public:
-  // GetStartTime sets startTime, ReportTime sets and returns lapTime,
-  // EndTime sets stopTime; WaitTime busy-waits, Sleep gives the processor
+  // GetStartTime sets gRun.startTime, ReportTime sets and returns gRun.lapTime,
+  // EndTime sets gRun.stopTime; WaitTime busy-waits, Sleep gives the processor
   // away.
   virtual void GetStartTime() = 0;
   virtual std::uint32_t ReportTime() = 0;
@@ -22,10 +24,7 @@ class Clock {
   ~Clock() = default;
 };
 
-// Clock readings of the timing services, in ms.
-extern std::uint32_t startTime;
-extern std::uint32_t lapTime;
-extern std::uint32_t stopTime;
+// The clock readings of the timing services are the run's (gRun).
 
 // The shared modules reach the bound clock through these.
 void GetStartTime();

@@ -16,11 +16,11 @@ class CommandTransport {
   virtual void EndCmdApi() = 0;
   virtual int EnumDevice() = 0;
   virtual int ExecCmdApi(TagCmdIrp* irp) = 0;
-  // Brings the sense of the last failed command into gSns and packs gErr.
+  // Brings the sense of the last failed command into gCmd.gSns and packs gCmd.gErr.
   virtual int GetErrInfo() = 0;
-  // Completion of a command sent with gNoWait: 1 running, 0 done, -1 failed.
+  // Completion of a command sent with gCmd.gNoWait: 1 running, 0 done, -1 failed.
   virtual int ChkCmdEnd() = 0;
-  // Ends a command sent with gNoWait that is still running, so that nothing
+  // Ends a command sent with gCmd.gNoWait that is still running, so that nothing
   // the edition keeps for it is used again while the drive may answer it.
   virtual void EndPostedCmd() = 0;
 

@@ -21,7 +21,7 @@ inline constexpr int kAnswerNo = 7;
 inline constexpr const char kBoxCaption[] = "KELPIX";
 inline constexpr const char kFallbackText[] = "\r\nUnknow Message Code\r\n";
 
-// Shows catalogued message `code` in the language of gCodePage as `style`
+// Shows catalogued message `code` in the language of gRun.gCodePage as `style`
 // directs; returns the box's answer, or 0 when the style shows no box.
 int ShowMsgId(int code, int style);
 

@@ -28,7 +28,7 @@ constexpr int kTextBufferSize = KELVARO_MESSAGE_BUFFER;
 const unsigned char kNoImage[0x140] = {};
 
 const unsigned char* Image() {
-  return pText != nullptr ? pText : kNoImage;
+  return gImage.pText != nullptr ? gImage.pText : kNoImage;
 }
 
 const char* Text(const unsigned char* bytes) {
@@ -39,32 +39,33 @@ void Format(char (&out)[kTextBufferSize], int code, const char* format) {
   const unsigned char* image = Image();
   switch (code) {
     case kMsgLoadFailed:
-      std::snprintf(out, sizeof out, format, gFwFile);
+      std::snprintf(out, sizeof out, format, gDrive.gFwFile);
       break;
     case kMsgUpdateAll:
-      std::snprintf(out, sizeof out, format, gDevn);
+      std::snprintf(out, sizeof out, format, gRun.gDevn);
       break;
     case kMsgAskUpdateDrive:
-      std::snprintf(out, sizeof out, format, gDevId, gHooks->OfferedVersion(), Text(gInq + 8),
-                    Text(gInq + 32));
+      std::snprintf(out, sizeof out, format, gRun.gDevId, gHooks->OfferedVersion(),
+                    Text(gDrive.gInq + 8), Text(gDrive.gInq + 32));
       break;
     case kMsgStartDevice:
-      std::snprintf(out, sizeof out, format, gDevId + 1);
+      std::snprintf(out, sizeof out, format, gRun.gDevId + 1);
       break;
     case kMsgAlreadyVersion:
     case kMsgOneWay:
       std::snprintf(out, sizeof out, format, gHooks->OfferedVersion());
       break;
     case kMsgSomeUpdated:
-      std::snprintf(out, sizeof out, format, gComplete);
+      std::snprintf(out, sizeof out, format, gRun.gComplete);
       break;
     case kMsgConfirm:
       if (gHooks->ConfirmShowsDates()) {
-        std::snprintf(out, sizeof out, format, Text(gInq + 8), Text(gInq + 32), Text(gInq + 37),
-                      Text(image + 0x60), Text(image + 0x90), Text(image + 0x130));
+        std::snprintf(out, sizeof out, format, Text(gDrive.gInq + 8), Text(gDrive.gInq + 32),
+                      Text(gDrive.gInq + 37), Text(image + 0x60), Text(image + 0x90),
+                      Text(image + 0x130));
       } else {
-        std::snprintf(out, sizeof out, format, Text(gInq + 8), Text(gInq + 32), Text(image + 0x60),
-                      Text(image + 0x90));
+        std::snprintf(out, sizeof out, format, Text(gDrive.gInq + 8), Text(gDrive.gInq + 32),
+                      Text(image + 0x60), Text(image + 0x90));
       }
       break;
     default:

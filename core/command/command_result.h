@@ -6,7 +6,7 @@ namespace kelvaro {
 
 enum class CmdResult {
   kGood,              // the drive completed it; or, posted, the system accepted it
-  kCheckCondition,    // the drive ended it with an error status; its sense is in gSns
+  kCheckCondition,    // the drive ended it with an error status; its sense is in gCmd.gSns
   kTimeout,           // it did not end within its time-out
   kTransportFailure,  // it never reached the drive, or the system could not carry it out
 };

@@ -137,40 +137,41 @@ int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8
 }
 
 int EntExtMode() {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, pBuff,
+  return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, gImage.pBuff,
                      TimeoutFor(Step::kEnterUpdateMode));
 }
 
 int ExecUpdate(std::uint32_t timeout) {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdReflash, 0, 0, pBuff, timeout);
+  return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdReflash, 0, 0, gImage.pBuff, timeout);
 }
 
 int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf, std::uint32_t timeout) {
-  return WriteBuffer(gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf, timeout);
+  return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf,
+                     timeout);
 }
 
 int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return ReadBuffer(gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
+  return ReadBuffer(gRun.gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
                     TimeoutFor(Step::kReadRom));
 }
 
 int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return WriteBuffer(gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len, buf,
-                     TimeoutFor(Step::kPiece));
+  return WriteBuffer(gRun.gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len,
+                     buf, TimeoutFor(Step::kPiece));
 }
 
 int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
-  return WriteBuffer(gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len, buf,
-                     TimeoutFor(Step::kPiece));
+  return WriteBuffer(gRun.gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len,
+                     buf, TimeoutFor(Step::kPiece));
 }
 
 int DiscStop() {
-  return StartStopUnit(gDevId, 0, 0, 0, 0, TimeoutFor(Step::kDiscStop));
+  return StartStopUnit(gRun.gDevId, 0, 0, 0, 0, TimeoutFor(Step::kDiscStop));
 }
 
 int GetDrvRgn(std::uint32_t timeout) {
-  const int result = ReportKey(gDevId, 0, 8, 0, 8, gRgn, timeout);
-  if (result == 0 && gRgn[6] != 1) return -1;
+  const int result = ReportKey(gRun.gDevId, 0, 8, 0, 8, gDrive.gRgn, timeout);
+  if (result == 0 && gDrive.gRgn[6] != 1) return -1;
   return result;
 }
 

@@ -4,18 +4,14 @@
 
 namespace kelvaro {
 
-DrvId drvid[kMaxDrives];
-std::uint8_t gSns[64];
-std::uint32_t gErr = 0;
-int gStatus = 0;
-int gNoWait = 0;
+constinit CommandState gCmd;
 
 void ResetCommandState() {
-  std::memset(drvid, 0, sizeof drvid);
-  std::memset(gSns, 0, sizeof gSns);
-  gErr = 0;
-  gStatus = 0;
-  gNoWait = 0;
+  std::memset(gCmd.drvid, 0, sizeof gCmd.drvid);
+  std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
+  gCmd.gErr = 0;
+  gCmd.gStatus = 0;
+  gCmd.gNoWait = 0;
 }
 
 }  // namespace kelvaro

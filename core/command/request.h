@@ -14,7 +14,7 @@ inline constexpr int kXferIn = 1;   // drive to host
 inline constexpr int kXferOut = 2;  // host to drive
 
 struct TagCmdIrp {
-  int DevId;              // index into drvid (Win32), IDE position (DOS)
+  int DevId;              // index into gCmd.drvid (Win32), IDE position (DOS)
   int XferDir;            // kXferNone, kXferIn, kXferOut
   int CdbLen;             // 6, 10 or 12
   std::uint32_t TimeOut;  // milliseconds; 0 selects the transport's default
@@ -50,12 +50,19 @@ static_assert(sizeof(DrvId) == 12);
 #endif
 inline constexpr int kMaxDrives = KELVARO_TARGET_DRIVES;
 
-extern DrvId drvid[kMaxDrives];
+// The table of target drives and what a failed command leaves behind.
+struct CommandState {
+  DrvId drvid[kMaxDrives];  // the targets, as the enumeration found them
+  std::uint8_t gSns[64];    // fixed-format sense data of the last failed command
+  std::uint32_t gErr;       // sense-key byte << 16 | ASC << 8 | ASCQ
+  int gStatus;              // outcome of the last pass-through command, 0 or 2
+  int gNoWait;              // 1: the next ASPI command returns once sent
+};
 
-extern std::uint8_t gSns[64];  // fixed-format sense data of the last failed command
-extern std::uint32_t gErr;     // sense-key byte << 16 | ASC << 8 | ASCQ
-extern int gStatus;            // outcome of the last pass-through command, 0 or 2
-extern int gNoWait;            // 1: the next ASPI command returns once sent
+// It outlives each command: the enumeration fills the table that every later
+// command is addressed through, and the sense of a failed command is read by
+// the step after it (GetErrInfo).
+extern CommandState gCmd;
 
 void ResetCommandState();
 

@@ -20,7 +20,7 @@ inline SenseView ReadSense(const std::uint8_t* sense) {
   return {sense[2], sense[12], sense[13]};
 }
 
-// gErr's packing of a view: key << 16 | ASC << 8 | ASCQ.
+// gCmd.gErr's packing of a view: key << 16 | ASC << 8 | ASCQ.
 inline std::uint32_t PackSense(const SenseView& sense) {
   return static_cast<std::uint32_t>(sense.key) << 16 | static_cast<std::uint32_t>(sense.asc) << 8 |
          sense.ascq;
@@ -28,8 +28,9 @@ inline std::uint32_t PackSense(const SenseView& sense) {
 
 // The view of the last failed command's sense, as GetErrInfo packed it.
 inline SenseView LastSense() {
-  return {static_cast<std::uint8_t>(gErr >> 16 & 0xFF), static_cast<std::uint8_t>(gErr >> 8 & 0xFF),
-          static_cast<std::uint8_t>(gErr & 0xFF)};
+  return {static_cast<std::uint8_t>(gCmd.gErr >> 16 & 0xFF),
+          static_cast<std::uint8_t>(gCmd.gErr >> 8 & 0xFF),
+          static_cast<std::uint8_t>(gCmd.gErr & 0xFF)};
 }
 
 }  // namespace kelvaro

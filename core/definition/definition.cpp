@@ -2,44 +2,31 @@
 
 #include <cstring>
 
+#include "core/definition/release_source.h"
+#include "core/drive/drive_data.h"
 #include "release/release_record.h"
 
 namespace kelvaro {
 
-DefinitionRow gDefRow[kDefRows];
-
-int gRefNum;
-std::uint8_t gSelOemStr;
-std::uint16_t gFwVer;
-
-char gFwFile[128];
-char gEnterKey[128];
-char gVender[16];
-char gProductId[16];
-char gRevision[4];
-char gRefCpu[16];
-int gUpgType;
-std::int32_t gFwSize;
-int gModel;
-int gCaution;
+constinit Release gRelease;
 
 namespace {
 
 void ClearSelectedRow() {
-  std::memset(gFwFile, 0, sizeof gFwFile);
-  std::memset(gEnterKey, 0, sizeof gEnterKey);
-  std::memset(gVender, 0, sizeof gVender);
-  std::memset(gProductId, 0, sizeof gProductId);
-  std::memset(gRevision, 0, sizeof gRevision);
-  std::memset(gRefCpu, 0, sizeof gRefCpu);
-  gUpgType = 0;
-  gFwSize = 0;
-  gModel = 0;
-  gCaution = 0;
+  std::memset(gDrive.gFwFile, 0, sizeof gDrive.gFwFile);
+  std::memset(gDrive.gEnterKey, 0, sizeof gDrive.gEnterKey);
+  std::memset(gDrive.gVender, 0, sizeof gDrive.gVender);
+  std::memset(gDrive.gProductId, 0, sizeof gDrive.gProductId);
+  std::memset(gDrive.gRevision, 0, sizeof gDrive.gRevision);
+  std::memset(gDrive.gRefCpu, 0, sizeof gDrive.gRefCpu);
+  gDrive.gUpgType = 0;
+  gDrive.gFwSize = 0;
+  gDrive.gModel = 0;
+  gDrive.gCaution = 0;
 }
 
 void ClearRows() {
-  std::memset(gDefRow, 0, sizeof gDefRow);
+  std::memset(gRelease.gDefRow, 0, sizeof gRelease.gDefRow);
 }
 
 // Copies a text field up to its first zero byte, at most `src_width` bytes,
@@ -51,46 +38,44 @@ void CopyText(char (&dst)[DstWidth], const char (&src)[SrcWidth]) {
   for (std::size_t i = 0; i < SrcWidth && src[i] != 0; ++i) dst[i] = src[i];
 }
 
-DefinitionFiller gFiller = nullptr;
-
 }  // namespace
 
 void SetDefinitionFiller(DefinitionFiller fill) {
-  gFiller = fill;
+  gSource.gFiller = fill;
 }
 
 int SetDefData() {
   ClearSelectedRow();
   ClearRows();
-  gFwVer = release::kFirmwareVersion;
-  if (gFiller != nullptr) return gFiller();
+  gRelease.gFwVer = release::kFirmwareVersion;
+  if (gSource.gFiller != nullptr) return gSource.gFiller();
 
-  std::memcpy(gDefRow, release::kRows, sizeof release::kRows);
-  gRefNum = release::kRowCount;
-  return gRefNum;
+  std::memcpy(gRelease.gDefRow, release::kRows, sizeof release::kRows);
+  gRelease.gRefNum = release::kRowCount;
+  return gRelease.gRefNum;
 }
 
 void SelectDefRow(int row) {
-  gSelOemStr = static_cast<std::uint8_t>(row);
-  const DefinitionRow& r = gDefRow[row];
-  CopyText(gFwFile, r.fw_file);
-  CopyText(gEnterKey, r.enter_key);
-  CopyText(gVender, r.vender);
-  CopyText(gProductId, r.product_id);
-  CopyText(gRevision, r.revision);
-  CopyText(gRefCpu, r.ref_cpu);
-  gUpgType = r.upg_type;
-  gFwSize = r.fw_size;
-  gModel = r.model;
-  gCaution = r.caution;
+  gDrive.gSelOemStr = static_cast<std::uint8_t>(row);
+  const DefinitionRow& r = gRelease.gDefRow[row];
+  CopyText(gDrive.gFwFile, r.fw_file);
+  CopyText(gDrive.gEnterKey, r.enter_key);
+  CopyText(gDrive.gVender, r.vender);
+  CopyText(gDrive.gProductId, r.product_id);
+  CopyText(gDrive.gRevision, r.revision);
+  CopyText(gDrive.gRefCpu, r.ref_cpu);
+  gDrive.gUpgType = r.upg_type;
+  gDrive.gFwSize = r.fw_size;
+  gDrive.gModel = r.model;
+  gDrive.gCaution = r.caution;
 }
 
 void ResetDefinition() {
   ClearSelectedRow();
   ClearRows();
-  gRefNum = 0;
-  gSelOemStr = 0;
-  gFwVer = 0;
+  gRelease.gRefNum = 0;
+  gDrive.gSelOemStr = 0;
+  gRelease.gFwVer = 0;
 }
 
 }  // namespace kelvaro

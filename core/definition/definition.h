@@ -10,35 +10,29 @@
 #include <cstdint>
 
 #include "core/definition/definition_row.h"
+#include "core/drive/drive_data.h"
 
 namespace kelvaro {
 
 inline constexpr int kDefRows = 8;  // rows of the definition table
 
-// The row table: one kind of drive a row.
-extern DefinitionRow gDefRow[kDefRows];
+// The release this program installs: its rows, one kind of drive a row, and
+// the version it installs. Made once at the start of a run (SetDefData) and
+// read by every check of every drive after it.
+struct Release {
+  DefinitionRow gDefRow[kDefRows];
+  int gRefNum;           // rows in use
+  std::uint16_t gFwVer;  // version to install, 0x119 for 1.19
+};
 
-extern int gRefNum;              // rows in use
-extern std::uint8_t gSelOemStr;  // row selected for the current drive
-extern std::uint16_t gFwVer;     // version to install, 0x119 for 1.19
-
-// Selected-row fields: the row of the current drive.
-extern char gFwFile[128];
-extern char gEnterKey[128];
-extern char gVender[16];
-extern char gProductId[16];
-extern char gRevision[4];
-extern char gRefCpu[16];
-extern int gUpgType;
-extern std::int32_t gFwSize;
-extern int gModel;
-extern int gCaution;
+// The run's release: it outlives every call, as the whole run reads it.
+extern Release gRelease;
 
 // Clears the definition and fills the built-in rows, the release record's.
 // Returns the row count.
 int SetDefData();
 
-// Makes row `row` the current drive's row: gSelOemStr = row and every row
+// Makes row `row` the current drive's row: gDrive.gSelOemStr = row and every row
 // field copied into its selected-row field. Texts are copied up to their first
 // zero byte (at most the row's width) and the rest of the field is zeroed.
 void SelectDefRow(int row);

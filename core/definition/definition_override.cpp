@@ -16,21 +16,22 @@ int FillOverride() {
   int n = 0;
   for (const DefRow& row : *gOverride) {
     if (n == kDefRows) break;
-    PutText(gDefRow[n].fw_file, row.file.substr(0, sizeof gDefRow[n].fw_file - 1));
-    PutText(gDefRow[n].oem_str, row.oem);
-    PutText(gDefRow[n].vender, row.vendor);
-    PutText(gDefRow[n].product_id, row.product);
-    PutText(gDefRow[n].enter_key, row.enter_key);
-    PutText(gDefRow[n].revision, row.revision);
-    PutText(gDefRow[n].ref_cpu, row.ref_cpu);
-    gDefRow[n].upg_type = row.upg_type;
-    gDefRow[n].fw_size = row.fw_size;
-    gDefRow[n].model = row.model;
-    gDefRow[n].caution = row.caution;
-    gDefRow[n].rel_date = row.rel_date;
+    PutText(gRelease.gDefRow[n].fw_file,
+            row.file.substr(0, sizeof gRelease.gDefRow[n].fw_file - 1));
+    PutText(gRelease.gDefRow[n].oem_str, row.oem);
+    PutText(gRelease.gDefRow[n].vender, row.vendor);
+    PutText(gRelease.gDefRow[n].product_id, row.product);
+    PutText(gRelease.gDefRow[n].enter_key, row.enter_key);
+    PutText(gRelease.gDefRow[n].revision, row.revision);
+    PutText(gRelease.gDefRow[n].ref_cpu, row.ref_cpu);
+    gRelease.gDefRow[n].upg_type = row.upg_type;
+    gRelease.gDefRow[n].fw_size = row.fw_size;
+    gRelease.gDefRow[n].model = row.model;
+    gRelease.gDefRow[n].caution = row.caution;
+    gRelease.gDefRow[n].rel_date = row.rel_date;
     ++n;
   }
-  gRefNum = n;
+  gRelease.gRefNum = n;
   return n;
 }
 

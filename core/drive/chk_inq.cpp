@@ -28,22 +28,23 @@ std::uint16_t VersionOf(const std::uint8_t* rev) {
 }  // namespace
 
 int ChkInq(const std::uint8_t* inq) {
-  gCurVer = VersionOf(inq + 32);
+  gDrive.gCurVer = VersionOf(inq + 32);
 
-  for (int i = 0; i < gRefNum; ++i) {
-    const bool candidate =
-        (Same(inq + 8, gDefRow[i].vender, 8) && Same(inq + 16, gDefRow[i].product_id, 16)) ||
-        Same(inq + 8, kAlwaysTargetA, 24) || Same(inq + 8, kAlwaysTargetB, 24);
+  for (int i = 0; i < gRelease.gRefNum; ++i) {
+    const bool candidate = (Same(inq + 8, gRelease.gDefRow[i].vender, 8) &&
+                            Same(inq + 16, gRelease.gDefRow[i].product_id, 16)) ||
+                           Same(inq + 8, kAlwaysTargetA, 24) || Same(inq + 8, kAlwaysTargetB, 24);
     if (!candidate) continue;
 
-    if (FamilyOf(gDefRow[i].model) != kFamilyDvdrw) return i;
+    if (FamilyOf(gRelease.gDefRow[i].model) != kFamilyDvdrw) return i;
 
     // A DVD-RW row applies to firmware carrying its OEM mark: the normal
     // part's, or the kernel's while the normal mark is blank (the drive runs
     // its kernel).
-    if (Same(gRwInfo + 32, gDefRow[i].oem_str, 8)) return i;
-    if (Same(gRwInfo + 32, kBlankMark, 8) && Same(gRwInfo + 24, gDefRow[i].oem_str, 8)) {
-      gKernel = 1;
+    if (Same(gDrive.gRwInfo + 32, gRelease.gDefRow[i].oem_str, 8)) return i;
+    if (Same(gDrive.gRwInfo + 32, kBlankMark, 8) &&
+        Same(gDrive.gRwInfo + 24, gRelease.gDefRow[i].oem_str, 8)) {
+      gDrive.gKernel = 1;
       return i;
     }
   }

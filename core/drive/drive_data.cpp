@@ -4,20 +4,15 @@
 
 namespace kelvaro {
 
-unsigned char gInq[96];
-unsigned char gRwInfo[64];
-std::uint8_t gRgn[16];
-std::uint16_t gCurVer = 0;
-int gKernel = 0;
-int gOemId = 0;
+constinit Drive gDrive;
 
 void ResetDriveData() {
-  std::memset(gInq, 0, sizeof gInq);
-  std::memset(gRwInfo, 0, sizeof gRwInfo);
-  std::memset(gRgn, 0, sizeof gRgn);
-  gCurVer = 0;
-  gKernel = 0;
-  gOemId = 0;
+  std::memset(gDrive.gInq, 0, sizeof gDrive.gInq);
+  std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+  std::memset(gDrive.gRgn, 0, sizeof gDrive.gRgn);
+  gDrive.gCurVer = 0;
+  gDrive.gKernel = 0;
+  gDrive.gOemId = 0;
 }
 
 }  // namespace kelvaro

@@ -27,23 +27,23 @@ const char* Text(const unsigned char* bytes) {
 }
 
 bool ModelIs(const char* name, std::size_t length) {
-  return std::memcmp(gInq + 8, name, length) == 0;
+  return std::memcmp(gDrive.gInq + 8, name, length) == 0;
 }
 
 // The inquiry, with the pauses and retries some drives need after a re-flash
 // (where the edition retries at all).
 int ReadInquiry(int mode, std::uint32_t timeout) {
-  int result = InqCmd(gDevId, gInq, timeout);
+  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   if (!gHooks->RetriesInquiryAfterReflash()) return result;
-  const bool late = DvdrwModelOf(gModel).answers_late_after_reflash;
+  const bool late = DvdrwModelOf(gDrive.gModel).answers_late_after_reflash;
   if (late && mode == 1) {
     WaitTime(kInquiryPauseMs);
-    result = InqCmd(gDevId, gInq, timeout);
+    result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   }
   if (result != 0 && mode == 1 && gHooks->TransportAnswersLate(late)) {
     for (int i = 0; i < kInquiryRetries && result != 0; ++i) {
       WaitTime(kInquiryPauseMs);
-      result = InqCmd(gDevId, gInq, timeout);
+      result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
     }
   }
   return result;
@@ -53,28 +53,30 @@ int ReadInquiry(int mode, std::uint32_t timeout) {
 // the edition tells them apart.
 void ShowCurrentRevision(char (&line)[128]) {
   std::snprintf(line, sizeof line,
-                gHooks->ShortDate(gInq) ? "\nCurrent Revision>> %.24s %.5s %.8s"
-                                        : "\nCurrent Revision>> %.24s %.5s %.10s",
-                Text(gInq + 8), Text(gInq + 32), Text(gInq + 37));
-  gFwDate = InquiryDate(gInq);
+                gHooks->ShortDate(gDrive.gInq) ? "\nCurrent Revision>> %.24s %.5s %.8s"
+                                               : "\nCurrent Revision>> %.24s %.5s %.10s",
+                Text(gDrive.gInq + 8), Text(gDrive.gInq + 32), Text(gDrive.gInq + 37));
+  gDrive.gFwDate = InquiryDate(gDrive.gInq);
 }
 
 void JudgeRunningFirmware() {
-  if (std::memcmp(gInq + 32, "1.06", 4) == 0 && ModelIs("QUORLEN DVD-ROM QRR-716 ", 24)) gPatch = 1;
-  gVer = VersionValue(gInq + 32);
+  if (std::memcmp(gDrive.gInq + 32, "1.06", 4) == 0 && ModelIs("QUORLEN DVD-ROM QRR-716 ", 24))
+    gDrive.gPatch = 1;
+  gDrive.gVer = VersionValue(gDrive.gInq + 32);
 
   const bool a30 = ModelIs("QUORLEN DVD-RW  QRX-A30", 23);
   const bool a40 = ModelIs("QUORLEN DVD-RW  QRX-A40", 23);
   const bool a50 = ModelIs("QUORLEN DVD-RW  QRX-A50", 23);
-  if (gInq[33] == '.' && ((a30 && gVer <= 0x128) || (a50 && gVer < 0x110) ||
-                          (ModelIs("NIMA    NV-Q70E         ", 24) && gVer < 0x110) ||
-                          (ModelIs("VETA    DVD-RW VRW-0740P", 24) && gVer < 0x110))) {
-    gKrnlUpg = 1;
+  if (gDrive.gInq[33] == '.' &&
+      ((a30 && gDrive.gVer <= 0x128) || (a50 && gDrive.gVer < 0x110) ||
+       (ModelIs("NIMA    NV-Q70E         ", 24) && gDrive.gVer < 0x110) ||
+       (ModelIs("VETA    DVD-RW VRW-0740P", 24) && gDrive.gVer < 0x110))) {
+    gDrive.gKrnlUpg = 1;
   }
-  if ((a30 && gVer > 0x200) || (a40 && gVer > 0x141 && gVer < 0x400) ||
-      (a40 && gVer > 0x420 && std::memcmp(gRwInfo + 0x18, "KORU", 4) == 0) ||
-      (a50 && gVer > 0x133)) {
-    gReqUpg = 1;
+  if ((a30 && gDrive.gVer > 0x200) || (a40 && gDrive.gVer > 0x141 && gDrive.gVer < 0x400) ||
+      (a40 && gDrive.gVer > 0x420 && std::memcmp(gDrive.gRwInfo + 0x18, "KORU", 4) == 0) ||
+      (a50 && gDrive.gVer > 0x133)) {
+    gDrive.gReqUpg = 1;
   }
 }
 
@@ -95,10 +97,10 @@ std::uint32_t InquiryDate(const unsigned char* inq) {
 }
 
 int ShowInq(int mode, std::uint32_t timeout) {
-  gFwDate = 0;
-  gPatch = 0;
-  gReqUpg = 0;
-  gKrnlUpg = 0;
+  gDrive.gFwDate = 0;
+  gDrive.gPatch = 0;
+  gDrive.gReqUpg = 0;
+  gDrive.gKrnlUpg = 0;
   const int result = ReadInquiry(mode, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, kDosInquiryDataFailed);
@@ -109,20 +111,20 @@ int ShowInq(int mode, std::uint32_t timeout) {
   if (mode == 0) {
     ShowCurrentRevision(line);
     JudgeRunningFirmware();
-  } else if (std::memcmp(gInq + 16, "DVD-RW", 6) == 0) {
-    std::snprintf(line, sizeof line, "\nNew Revision    >> %.24s %.5s %.8s", Text(gInq + 8),
-                  Text(gInq + 32), Text(gInq + 37));
+  } else if (std::memcmp(gDrive.gInq + 16, "DVD-RW", 6) == 0) {
+    std::snprintf(line, sizeof line, "\nNew Revision    >> %.24s %.5s %.8s", Text(gDrive.gInq + 8),
+                  Text(gDrive.gInq + 32), Text(gDrive.gInq + 37));
   } else {
-    std::snprintf(line, sizeof line, "\nNew Revision    >> %.24s %.5s %.10s", Text(gInq + 8),
-                  Text(gInq + 32), Text(gInq + 37));
+    std::snprintf(line, sizeof line, "\nNew Revision    >> %.24s %.5s %.10s", Text(gDrive.gInq + 8),
+                  Text(gDrive.gInq + 32), Text(gDrive.gInq + 37));
   }
   PrintText(line);
 
-  if (gKrnlUpg == 1 && gUpgType != 0) {
+  if (gDrive.gKrnlUpg == 1 && gDrive.gUpgType != 0) {
     gHooks->Say(kMsgNeedKernelUpdate, kStyleConsole, nullptr);
     return -1;
   }
-  if (gReqUpg == 1) {
+  if (gDrive.gReqUpg == 1) {
     gHooks->Say(kMsgNeedNewerProgram, kStyleConsole, kDosNeedNewerProgram);
     return -1;
   }

@@ -16,8 +16,6 @@
 
 namespace kelvaro {
 
-int gPatchLoaded = 0;
-
 namespace {
 
 constexpr int kFirmwareLineLimit = 1023;
@@ -57,7 +55,7 @@ void ShowBadLine(const char* file, const HexResult& result, int line_limit) {
       break;
     case HexStatus::kOutsideImage:
       std::snprintf(reason, sizeof reason, "its data would lie outside the %lu-byte image",
-                    static_cast<unsigned long>(gFwSize));
+                    static_cast<unsigned long>(gDrive.gFwSize));
       break;
     default:
       return;
@@ -68,7 +66,7 @@ void ShowBadLine(const char* file, const HexResult& result, int line_limit) {
   PrintText(line);
 }
 
-// Reads the HEX file `name` into pBuff. 0, or -1 after the message.
+// Reads the HEX file `name` into gImage.pBuff. 0, or -1 after the message.
 int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
   const int cause = gAccess.files->OpenTextFile(name);
   if (cause != 0) {
@@ -81,7 +79,7 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
     }
     return -1;
   }
-  HexReader reader(pBuff, writable, static_cast<std::uint32_t>(gFwSize));
+  HexReader reader(gImage.pBuff, writable, static_cast<std::uint32_t>(gDrive.gFwSize));
   // Data that type 04 would move above 64 KiB must not land at the bottom
   // of the image and reach the drive there.
   reader.RefuseLinearAddress();
@@ -122,21 +120,22 @@ int ReadHexFile(const char* name, int line_limit, std::uint32_t writable) {
 // final 4 KiB block, the 16 bytes after it inside both buffers, and every
 // block the transfer sends inside the image buffer.
 bool ImageSizeFits() {
-  const auto size = static_cast<unsigned long>(gFwSize);
-  return gFwSize >= static_cast<std::int32_t>(kFinalBlock) && pBuff != nullptr &&
-         pText != nullptr && size + kTrailer <= gTextSize && size + kTrailer <= gBuffSize &&
-         TransferEnd(size) <= gTextSize;
+  const auto size = static_cast<unsigned long>(gDrive.gFwSize);
+  return gDrive.gFwSize >= static_cast<std::int32_t>(kFinalBlock) && gImage.pBuff != nullptr &&
+         gImage.pText != nullptr && size + kTrailer <= gImage.gTextSize &&
+         size + kTrailer <= gImage.gBuffSize && TransferEnd(size) <= gImage.gTextSize;
 }
 
 // 0xFF where no record writes: an image in the work buffer is filled in
 // whole 4 KiB steps.
 void FillImage(std::uint32_t size) {
   if (!gHooks->ImageInWorkBuffer()) {
-    std::memset(pBuff, 0xFF, size);
+    std::memset(gImage.pBuff, 0xFF, size);
     return;
   }
-  for (std::uint32_t filled = 0; filled < size && filled + 0x1000 <= gBuffSize; filled += 0x1000) {
-    std::memset(pBuff + filled, 0xFF, 0x1000);
+  for (std::uint32_t filled = 0; filled < size && filled + 0x1000 <= gImage.gBuffSize;
+       filled += 0x1000) {
+    std::memset(gImage.pBuff + filled, 0xFF, 0x1000);
   }
 }
 
@@ -144,32 +143,33 @@ void FillImage(std::uint32_t size) {
 
 int LoadHexToBuf() {
   if (!ImageSizeFits()) return -1;
-  const auto size = static_cast<std::uint32_t>(gFwSize);
+  const auto size = static_cast<std::uint32_t>(gDrive.gFwSize);
   FillImage(size);
   const int line_limit = gHooks->HexLineLimit();
   // Data may only land inside the image.
-  if (ReadHexFile(gFwFile, line_limit, size) != 0) return -1;
-  // An image in the work buffer stays where it was read: pText is pBuff.
-  if (!gHooks->ImageInWorkBuffer()) std::memcpy(pText, pBuff, size);
+  if (ReadHexFile(gDrive.gFwFile, line_limit, size) != 0) return -1;
+  // An image in the work buffer stays where it was read: gImage.pText is gImage.pBuff.
+  if (!gHooks->ImageInWorkBuffer()) std::memcpy(gImage.pText, gImage.pBuff, size);
   gHooks->Say(kMsgFirmwareLoaded, kStyleConsole, kDosFirmwareLoaded);
   return 0;
 }
 
 int LoadPatchToBuf() {
-  gPatchLoaded = 0;
-  if (!ImageSizeFits() || gBuffSize < kPatchWindowEnd || gTextSize < kPatchWindowEnd) return -1;
+  gImage.gPatchLoaded = 0;
+  if (!ImageSizeFits() || gImage.gBuffSize < kPatchWindowEnd || gImage.gTextSize < kPatchWindowEnd)
+    return -1;
   // The window may lie past the image: it is filled too, so that bytes no
   // patch record covers are FFh and not what an earlier read left there.
-  const std::uint32_t fill = static_cast<std::uint32_t>(gFwSize) > kPatchWindowEnd
-                                 ? static_cast<std::uint32_t>(gFwSize)
+  const std::uint32_t fill = static_cast<std::uint32_t>(gDrive.gFwSize) > kPatchWindowEnd
+                                 ? static_cast<std::uint32_t>(gDrive.gFwSize)
                                  : kPatchWindowEnd;
-  std::memset(pBuff, 0xFF, fill);
-  if (ReadHexFile(kPatchFile, kPatchLineLimit, static_cast<std::uint32_t>(gBuffSize)) != 0) {
+  std::memset(gImage.pBuff, 0xFF, fill);
+  if (ReadHexFile(kPatchFile, kPatchLineLimit, static_cast<std::uint32_t>(gImage.gBuffSize)) != 0) {
     return -1;
   }
-  std::memcpy(pText + kPatchWindowStart, pBuff + kPatchWindowStart,
+  std::memcpy(gImage.pText + kPatchWindowStart, gImage.pBuff + kPatchWindowStart,
               kPatchWindowEnd - kPatchWindowStart);
-  gPatchLoaded = 1;
+  gImage.gPatchLoaded = 1;
   ShowMsgId(kMsgPatchLoaded, kStyleConsole);
   return 0;
 }

@@ -23,9 +23,6 @@
 
 namespace kelvaro {
 
-unsigned char gRomModel[16];
-unsigned char gRomCpu[16];
-
 namespace {
 
 constexpr char kNotRecognised[] = "Not recognize   ";
@@ -36,15 +33,15 @@ bool Same(const void* a, const void* b, std::size_t n) {
 }
 
 void Take(const unsigned char* model, const unsigned char* cpu) {
-  std::memcpy(gRomModel, model, 16);
-  std::memcpy(gRomCpu, cpu, 16);
+  std::memcpy(gDrive.gRomModel, model, 16);
+  std::memcpy(gDrive.gRomCpu, cpu, 16);
 }
 
 int ReportRomError() {
   char line[48];
   if (GetErrInfo() == 0) {
     std::snprintf(line, sizeof line, "%sError Code : %06lx", gHooks->NewLine(),
-                  static_cast<unsigned long>(gErr));
+                  static_cast<unsigned long>(gCmd.gErr));
   } else {
     std::snprintf(line, sizeof line, "%sRequest Sense Command Failed.", gHooks->NewLine());
   }
@@ -55,52 +52,53 @@ int ReportRomError() {
 // The length of the CPU-type text: its characters before the first zero.
 std::size_t RefCpuLength() {
   std::size_t n = 0;
-  while (n < sizeof gRefCpu && gRefCpu[n] != 0) ++n;
+  while (n < sizeof gDrive.gRefCpu && gDrive.gRefCpu[n] != 0) ++n;
   return n;
 }
 
 void SetFwVer() {
-  gFwVer = static_cast<std::uint16_t>(DefinitionVersion());
+  gRelease.gFwVer = static_cast<std::uint16_t>(DefinitionVersion());
 }
 
 }  // namespace
 
 unsigned DefinitionVersion() {
-  if (Same(gRevision, "0000", 4)) return 0;
+  if (Same(gDrive.gRevision, "0000", 4)) return 0;
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
-  const unsigned high = digit(gRevision[0]) & 0xFF;
-  const unsigned low = (digit(gRevision[2]) * 16 + digit(gRevision[3])) & 0xFF;
+  const unsigned high = digit(gDrive.gRevision[0]) & 0xFF;
+  const unsigned low = (digit(gDrive.gRevision[2]) * 16 + digit(gDrive.gRevision[3])) & 0xFF;
   return high << 8 | low;
 }
 
 int GetDrvInfRom() {
   // The identity lies at one of three places, depending on the firmware.
-  if (RomXfer(0x1000, 64, pBuff) != 0) return ReportRomError();
-  if (Same(pBuff, kVendorWord, 8)) {
-    Take(pBuff, pBuff + 16);
+  if (RomXfer(0x1000, 64, gImage.pBuff) != 0) return ReportRomError();
+  if (Same(gImage.pBuff, kVendorWord, 8)) {
+    Take(gImage.pBuff, gImage.pBuff + 16);
     return 0;
   }
-  if (Same(pBuff + 16, kVendorWord, 8)) {
-    Take(pBuff + 16, pBuff + 32);
+  if (Same(gImage.pBuff + 16, kVendorWord, 8)) {
+    Take(gImage.pBuff + 16, gImage.pBuff + 32);
     return 0;
   }
-  if (RomXfer(0x1C000, 64, pBuff) != 0) return ReportRomError();
-  if (Same(pBuff + 16, kVendorWord, 8)) {
-    Take(pBuff + 16, pBuff + 32);
+  if (RomXfer(0x1C000, 64, gImage.pBuff) != 0) return ReportRomError();
+  if (Same(gImage.pBuff + 16, kVendorWord, 8)) {
+    Take(gImage.pBuff + 16, gImage.pBuff + 32);
     return 0;
   }
-  if (RomXfer(0x1F000, 32, pBuff) != 0) return ReportRomError();
-  if (Same(pBuff, sigModelA, 16) || Same(pBuff, sigModelB, 16) || Same(pBuff, sigModelC, 16)) {
-    Take(pBuff, pBuff + 16);
+  if (RomXfer(0x1F000, 32, gImage.pBuff) != 0) return ReportRomError();
+  if (Same(gImage.pBuff, sigModelA, 16) || Same(gImage.pBuff, sigModelB, 16) ||
+      Same(gImage.pBuff, sigModelC, 16)) {
+    Take(gImage.pBuff, gImage.pBuff + 16);
     return 0;
   }
-  std::memcpy(gRomModel, kNotRecognised, 16);
-  std::memcpy(gRomCpu, kNotRecognised, 16);
+  std::memcpy(gDrive.gRomModel, kNotRecognised, 16);
+  std::memcpy(gDrive.gRomCpu, kNotRecognised, 16);
   return ReportRomError();
 }
 
 int ChkDrvFirm2(std::uint32_t& timeout) {
-  int result = InqCmd(gDevId, gInq, timeout);
+  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     SetFwVer();
@@ -113,27 +111,27 @@ int ChkDrvFirm2(std::uint32_t& timeout) {
     SetFwVer();
     return -1;
   }
-  const int row = ChkInq(gInq);
+  const int row = ChkInq(gDrive.gInq);
   if (row != -1) SelectDefRow(row);
   SetFwVer();
   return 0;
 }
 
 int ChkCurFirm2() {
-  if (!Same(gVender, gInq + 8, 8) || !Same(gProductId, gInq + 16, 16)) {
+  if (!Same(gDrive.gVender, gDrive.gInq + 8, 8) || !Same(gDrive.gProductId, gDrive.gInq + 16, 16)) {
     ShowMsgId(kMsgCurrentNotSupported, kStyleConsole);
     return -1;
   }
-  if (DefinitionVersion() <= gVer) {
+  if (DefinitionVersion() <= gDrive.gVer) {
     ShowMsgId(kMsgAlreadyLatestVersion, kStyleConsole);
     return 1;
   }
 
   // What the ROM and the image must carry, by model code.
-  const DvdromModel& model = DvdromModelOf(gModel);
+  const DvdromModel& model = DvdromModelOf(gDrive.gModel);
   const bool from_definition = model.signature == RomSignature::kDefinition;
-  const unsigned char* rom_model = reinterpret_cast<const unsigned char*>(gEnterKey);
-  const unsigned char* rom_cpu = reinterpret_cast<const unsigned char*>(gRefCpu);
+  const unsigned char* rom_model = reinterpret_cast<const unsigned char*>(gDrive.gEnterKey);
+  const unsigned char* rom_cpu = reinterpret_cast<const unsigned char*>(gDrive.gRefCpu);
   if (!from_definition) {
     rom_model = model.signature == RomSignature::kModelA ? sigModelA : sigModelB;
     rom_cpu = sigCpu;
@@ -144,25 +142,25 @@ int ChkCurFirm2() {
   const std::size_t image_cpu_at = image_model_at + kImageCpuAfterModel;
   const std::size_t image_length = model.image_length;
 
-  if (!Same(gRomModel, rom_model, 16)) {
+  if (!Same(gDrive.gRomModel, rom_model, 16)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
     return -1;
   }
-  if (!Same(gRomCpu, rom_cpu, rom_cpu_length)) {
+  if (!Same(gDrive.gRomCpu, rom_cpu, rom_cpu_length)) {
     ShowMsgId(kMsgCpuMismatch, kStyleConsole);
     return -1;
   }
-  if (!Same(pText + image_model_at, rom_model, image_length)) {
+  if (!Same(gImage.pText + image_model_at, rom_model, image_length)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
     if (gHooks->ShowsModelPair() && from_definition) {
       char line[48];
       std::snprintf(line, sizeof line, "\n%.16s : %.16s",
-                    reinterpret_cast<const char*>(pText + image_model_at), gEnterKey);
+                    reinterpret_cast<const char*>(gImage.pText + image_model_at), gDrive.gEnterKey);
       PrintText(line);
     }
     return -1;
   }
-  if (!Same(pText + image_cpu_at, rom_cpu, image_length)) {
+  if (!Same(gImage.pText + image_cpu_at, rom_cpu, image_length)) {
     ShowMsgId(kMsgBadFirmwareFile, kStyleConsole);
     return -1;
   }
@@ -171,9 +169,9 @@ int ChkCurFirm2() {
 }
 
 void ResetDvdromState() {
-  std::memset(gRomModel, 0, sizeof gRomModel);
-  std::memset(gRomCpu, 0, sizeof gRomCpu);
-  gPatchLoaded = 0;
+  std::memset(gDrive.gRomModel, 0, sizeof gDrive.gRomModel);
+  std::memset(gDrive.gRomCpu, 0, sizeof gDrive.gRomCpu);
+  gImage.gPatchLoaded = 0;
 }
 
 }  // namespace kelvaro

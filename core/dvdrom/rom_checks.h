@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace kelvaro {
+#include "core/drive/drive_data.h"
 
-extern unsigned char gRomModel[16];  // the ROM's model field, or "Not recognize   "
-extern unsigned char gRomCpu[16];    // the ROM's CPU-type field, or "Not recognize   "
+namespace kelvaro {
 
 // Reads the ROM's identity fields: 0, or -1 after the error report.
 int GetDrvInfRom();

@@ -37,10 +37,10 @@ constexpr long kReflashLimitSeconds = 120;
 // rest, so that nothing an earlier load or read left in the buffer reaches
 // the drive.
 void WriteTrailer() {
-  unsigned char* trailer = pText + gFwSize;
+  unsigned char* trailer = gImage.pText + gDrive.gFwSize;
   for (long i = 0; i < kTrailer; ++i) {
-    const long offset = gFwSize + i;
-    const bool patch = gPatchLoaded != 0 && offset >= static_cast<long>(kPatchWindowStart) &&
+    const long offset = gDrive.gFwSize + i;
+    const bool patch = gImage.gPatchLoaded != 0 && offset >= static_cast<long>(kPatchWindowStart) &&
                        offset < static_cast<long>(kPatchWindowEnd);
     if (!patch) trailer[i] = 0;
   }
@@ -52,15 +52,15 @@ void WriteTrailer() {
 // buffer is left over from earlier loads and reads (on DOS the old ROM read
 // back), so it goes out as erased flash instead.
 void EraseBehindTrailer() {
-  const unsigned long from = static_cast<unsigned long>(gFwSize + kTrailer);
-  const unsigned long to = TransferEnd(static_cast<unsigned long>(gFwSize));
-  if (to > from) std::memset(pText + from, 0xFF, to - from);
+  const unsigned long from = static_cast<unsigned long>(gDrive.gFwSize + kTrailer);
+  const unsigned long to = TransferEnd(static_cast<unsigned long>(gDrive.gFwSize));
+  if (to > from) std::memset(gImage.pText + from, 0xFF, to - from);
 }
 
 int ReportTransferFailure() {
   char line[48];
-  if (RequestSense(gDevId, gSns, TimeoutFor(Step::kTransferSense)) == 0) {
-    const SenseView sense = ReadSense(gSns);
+  if (RequestSense(gRun.gDevId, gCmd.gSns, TimeoutFor(Step::kTransferSense)) == 0) {
+    const SenseView sense = ReadSense(gCmd.gSns);
     std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
                   sense.ascq);
   } else {
@@ -77,7 +77,7 @@ void PrintRemaining(long seconds) {
 }
 
 long ElapsedSeconds() {
-  return static_cast<long>((ReportTime() - startTime) / 1000);
+  return static_cast<long>((ReportTime() - gRun.startTime) / 1000);
 }
 
 // One completion poll of the posted re-flash: true once it has ended. A
@@ -90,13 +90,13 @@ bool ReflashEnded(int* result) {
 }
 
 void PrintStillReflashing() {
-  const char* text = gCodePage == 932 ? JapaneseNamedText("reflash-still-running") : nullptr;
+  const char* text = gRun.gCodePage == 932 ? JapaneseNamedText("reflash-still-running") : nullptr;
   PrintText(text != nullptr ? text : "\nThe drive is still re-flashing. Please wait.");
 }
 
 // The update command's time-out: the model's own, or the platform's `usual`.
 [[gnu::noinline]] std::uint32_t UpdateTimeout(std::uint32_t usual) {
-  const std::uint32_t own = DvdromModelOf(gModel).update_timeout;
+  const std::uint32_t own = DvdromModelOf(gDrive.gModel).update_timeout;
   return own != 0 ? own : usual;
 }
 
@@ -109,7 +109,7 @@ void PrintWaited(long seconds) {
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
 int FwUpdatePosted(std::uint32_t& timeout) {
-  gNoWait = 1;
+  gCmd.gNoWait = 1;
   GetStartTime();
   timeout = UpdateTimeout(TimeoutFor(Step::kPostedReflash));
   int result = ExecUpdate(timeout);
@@ -170,7 +170,7 @@ int FwUpdateWaited(std::uint32_t& left) {
 }  // namespace
 
 const char* BlockTag() {
-  return gHooks->TrailerTag(gPatch == 1);
+  return gHooks->TrailerTag(gDrive.gPatch == 1);
 }
 
 unsigned long TransferEnd(unsigned long size) {
@@ -189,11 +189,11 @@ int FwXfer() {
   EraseBehindTrailer();
   // Full blocks from 0, the first always and further ones while they start
   // before `last`; then the final one at `last`.
-  const long last = gFwSize - kFinalBlock;
+  const long last = gDrive.gFwSize - kFinalBlock;
   long offset = 0;
   unsigned short length = kBlock;
   for (;;) {
-    if (HexXfer(static_cast<unsigned long>(offset), length, pText + offset,
+    if (HexXfer(static_cast<unsigned long>(offset), length, gImage.pText + offset,
                 TimeoutFor(Step::kUpdateBlock)) != 0) {
       return ReportTransferFailure();
     }
@@ -224,16 +224,16 @@ int FwUpdate(std::uint32_t& timeout) {
 int RomVerify(long count) {
   // An image in the work buffer fills its first 128 KiB; the ROM is read
   // back behind it.
-  unsigned char* back = gHooks->ImageInWorkBuffer() ? pBuff + 0x20000 : pBuff;
+  unsigned char* back = gHooks->ImageInWorkBuffer() ? gImage.pBuff + 0x20000 : gImage.pBuff;
   for (long offset = 0; offset < count; offset += kBlock) {
     const int result = RomXfer(static_cast<unsigned long>(offset), kBlock, back + offset);
     if (result != 0) return result;
   }
   // Bytes 400h to 44Fh hold what the drive writes itself; they are not compared.
-  if (std::memcmp(back, pText, 0x400) != 0) return -1;
-  if (std::memcmp(back + 0x450, pText + 0x450, kBlock - 0x450) != 0) return -2;
+  if (std::memcmp(back, gImage.pText, 0x400) != 0) return -1;
+  if (std::memcmp(back + 0x450, gImage.pText + 0x450, kBlock - 0x450) != 0) return -2;
   for (long offset = kBlock; offset < count; offset += kBlock) {
-    if (std::memcmp(back + offset, pText + offset, kBlock) != 0) return -3;
+    if (std::memcmp(back + offset, gImage.pText + offset, kBlock) != 0) return -3;
   }
   return 0;
 }

@@ -20,7 +20,7 @@ int FwUpdate(std::uint32_t& timeout);
 // first block, a later block; any other value a failed read.
 int RomVerify(long count);
 
-// Where the last byte that FwXfer sends from pText ends, for an image of
+// Where the last byte that FwXfer sends from gImage.pText ends, for an image of
 // `size` bytes (at least 4 KiB): a 32 KiB block may reach past the image and
 // its 16-byte trailer.
 unsigned long TransferEnd(unsigned long size);

@@ -27,7 +27,7 @@ constexpr long kVerifiedRom = 0x20000;
 
 // Some models' ROM can be read back and compared.
 bool Verifiable() {
-  return DvdromModelOf(gModel).reads_back;
+  return DvdromModelOf(gDrive.gModel).reads_back;
 }
 
 int LoadImage() {
@@ -44,8 +44,8 @@ DriveOutcome LookAtDvdrom(std::uint32_t& timeout) {
   if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
   if (ShowInq(0, timeout) != 0) return DriveOutcome::kStoppedRun;
   MarkLookReason();
-  gPatchLoaded = 0;
-  if (gHooks->TakesPatch() && gPatch == 1 && LoadPatchToBuf() != 0) {
+  gImage.gPatchLoaded = 0;
+  if (gHooks->TakesPatch() && gDrive.gPatch == 1 && LoadPatchToBuf() != 0) {
     ShowMsgId(kMsgPatchFailed, kStyleConsole);
     return DriveOutcome::kStoppedRun;
   }
@@ -59,19 +59,19 @@ DriveOutcome LookAtDvdrom(std::uint32_t& timeout) {
   if (Verifiable()) {
     timeout = TimeoutFor(Step::kReadRom);
     if (RomVerify(kVerifiedRom) == 0) {
-      gHooks->Say(kMsgAlreadyLatestVersion, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
+      gHooks->Say(kMsgAlreadyLatestVersion, gRun.gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                   kDosFirmwareAlreadyLatest);
       return DriveOutcome::kCurrent;
     }
   }
   // The HEX file is the release's: checked last, as it is read whole.
-  return CheckReleaseFile(gFwFile) != 0 ? DriveOutcome::kRefused : DriveOutcome::kUpdated;
+  return CheckReleaseFile(gDrive.gFwFile) != 0 ? DriveOutcome::kRefused : DriveOutcome::kUpdated;
 }
 
 DriveOutcome UpdateDvdrom(std::uint32_t& timeout) {
   const DriveOutcome checked = LookAtDvdrom(timeout);
   if (checked != DriveOutcome::kUpdated) return checked;
-  if (gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return DriveOutcome::kDeclined;
+  if (gRun.gAllAuto == 0 && !gHooks->ConfirmsDvdromUpdate()) return DriveOutcome::kDeclined;
   // From here the drive is changed: the update mode, the blocks, the
   // re-flash.
   if (!BeginChanging()) return DriveOutcome::kSkipped;

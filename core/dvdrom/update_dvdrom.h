@@ -1,4 +1,4 @@
-// The update of one DVD-ROM drive, the current drive gDevId.
+// The update of one DVD-ROM drive, the current drive gRun.gDevId.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ DriveOutcome UpdateDvdrom(std::uint32_t& timeout);
 
 // The checks of UpdateDvdrom on the current drive, reading only: what an
 // update would come to (kUpdated, kCurrent, kRefused or kStoppedRun). The
-// version it would get is gRevision. `timeout` as UpdateDvdrom takes it.
+// version it would get is gDrive.gRevision. `timeout` as UpdateDvdrom takes it.
 DriveOutcome LookAtDvdrom(std::uint32_t& timeout);
 
 }  // namespace kelvaro

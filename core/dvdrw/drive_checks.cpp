@@ -49,16 +49,16 @@ const char* Text(const unsigned char* bytes) {
 // The hardware texts differ in a way the image does not allow.
 int RefuseHardware(bool kernel_may_change_it) {
   char line[128];
-  std::snprintf(line, sizeof line, kDosHardwareMismatch, gFwFile, Text(gRwInfo + kInfoHardware),
-                Text(pText + kPartHardware));
+  std::snprintf(line, sizeof line, kDosHardwareMismatch, gDrive.gFwFile,
+                Text(gDrive.gRwInfo + kInfoHardware), Text(gImage.pText + kPartHardware));
   gHooks->Say(kMsgHardwareMismatch, kernel_may_change_it ? kStyleConsole : kStyleError, line);
   return -1;
 }
 
 int RefuseKernelModel() {
   char line[96];
-  std::snprintf(line, sizeof line, kDosKernelModelMismatch, Text(gRwInfo + kInfoKernelOem),
-                Text(pText + kPartKernelOem));
+  std::snprintf(line, sizeof line, kDosKernelModelMismatch, Text(gDrive.gRwInfo + kInfoKernelOem),
+                Text(gImage.pText + kPartKernelOem));
   gHooks->Say(kMsgKernelModelMismatch, kStyleError, line);
   return -1;
 }
@@ -66,7 +66,7 @@ int RefuseKernelModel() {
 }  // namespace
 
 int ChkDrvFirm(std::uint32_t timeout) {
-  int result = InqCmd(gDevId, gInq, timeout);
+  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   if (result != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     return result;
@@ -76,18 +76,18 @@ int ChkDrvFirm(std::uint32_t timeout) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
   }
-  const int row = ChkInq(gInq);
+  const int row = ChkInq(gDrive.gInq);
   if (row != -1) SelectDefRow(row);
   return 0;
 }
 
 int GetDrvInfRw(std::uint32_t timeout) {
-  gRwMode = -1;
+  gDrive.gRwMode = -1;
   const int result =
-      ReadBuffer(gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gRwInfo, timeout);
+      ReadBuffer(gRun.gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gDrive.gRwInfo, timeout);
   if (result != 0) return result;
   // The normal part's OEM mark is blank while the drive runs its kernel.
-  gRwMode = gKernel = gRwInfo[kInfoNormalOem] == ' ' ? 1 : 0;
+  gDrive.gRwMode = gDrive.gKernel = gDrive.gRwInfo[kInfoNormalOem] == ' ' ? 1 : 0;
   return 0;
 }
 
@@ -106,49 +106,51 @@ int ChkCurFirm(int full, std::uint32_t timeout) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     return result;
   }
-  gHwRev = static_cast<std::uint16_t>(HexValue(gRwInfo + kInfoHardware + 4, 4));
-  fHwRev = static_cast<std::uint16_t>(HexValue(pText + kPartHardware + 4, 4));
+  gDrive.gHwRev = static_cast<std::uint16_t>(HexValue(gDrive.gRwInfo + kInfoHardware + 4, 4));
+  gImage.fHwRev = static_cast<std::uint16_t>(HexValue(gImage.pText + kPartHardware + 4, 4));
 
   // Some models may change hardware revision when the kernel is written too.
-  const bool hardware_differs = !Same(gRwInfo + kInfoHardware, pText + kPartHardware, 8);
-  const bool kernel_may_change_it = DvdrwModelOf(gModel).hardware_changes_with_kernel;
-  if (hardware_differs && (!kernel_may_change_it || gUpgType != 0)) {
+  const bool hardware_differs =
+      !Same(gDrive.gRwInfo + kInfoHardware, gImage.pText + kPartHardware, 8);
+  const bool kernel_may_change_it = DvdrwModelOf(gDrive.gModel).hardware_changes_with_kernel;
+  if (hardware_differs && (!kernel_may_change_it || gDrive.gUpgType != 0)) {
     return RefuseHardware(kernel_may_change_it);
   }
-  if (!Same(gRwInfo + kInfoKernelOem, pText + kPartKernelOem, 8)) return RefuseKernelModel();
-  if (full == 0 || gRwMode == 1) return 0;
+  if (!Same(gDrive.gRwInfo + kInfoKernelOem, gImage.pText + kPartKernelOem, 8))
+    return RefuseKernelModel();
+  if (full == 0 || gDrive.gRwMode == 1) return 0;
 
-  if (!Same(gRwInfo + kInfoNormalOem, pText + kPartNormalOem, 8)) {
+  if (!Same(gDrive.gRwInfo + kInfoNormalOem, gImage.pText + kPartNormalOem, 8)) {
     gHooks->Say(kMsgNormalModelMismatch, kStyleError, kDosNormalModelMismatch);
     return -1;
   }
-  if (gFileDate <= gFwDate && gFwVer <= gVer) {
-    gHooks->Say(kMsgAlreadyLatest, gAllAuto == 1 ? kStyleConsole : kStyleInfo,
+  if (gImage.gFileDate <= gDrive.gFwDate && gRelease.gFwVer <= gDrive.gVer) {
+    gHooks->Say(kMsgAlreadyLatest, gRun.gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                 kDosTexts[kMsgAlreadyLatestVersion]);
     return 1;
   }
-  if (gHooks->AutoInsertNotifies() && Same(gInq + 8, "QUORLEN DVD-RW  QRX-A30", 23)) {
+  if (gHooks->AutoInsertNotifies() && Same(gDrive.gInq + 8, "QUORLEN DVD-RW  QRX-A30", 23)) {
     ShowMsgId(kMsgAutoInsert, kStyleError);
     return -1;
   }
-  if (gVer > 0 && gVer < 0x100) {
+  if (gDrive.gVer > 0 && gDrive.gVer < 0x100) {
     ShowMsgId(kMsgNotMassProduction, kStyleError);
     return -1;
   }
-  gOemId = Same(gRwInfo + kInfoHardware, "SCSI", 4) ? kOemScsi : kOemAtapi;
+  gDrive.gOemId = Same(gDrive.gRwInfo + kInfoHardware, "SCSI", 4) ? kOemScsi : kOemAtapi;
   return 0;
 }
 
 int ChkDiscInsertion(std::uint32_t& timeout) {
   // A look-only run leaves the disc alone and judges what the drive says now.
-  if (gHooks->StopsDiscFirst() && gLookOnly == 0) {
+  if (gHooks->StopsDiscFirst() && gListing.gLookOnly == 0) {
     DiscStop();
     timeout = TimeoutFor(Step::kDiscStop);
   }
   for (int attentions = 0;; ++attentions) {
-    if (TestUnitReady(gDevId, timeout) == 0) {
+    if (TestUnitReady(gRun.gDevId, timeout) == 0) {
       // A medium is in and ready; only some models may be updated so.
-      if (DvdrwModelOf(gModel).disc_may_stay) return 0;
+      if (DvdrwModelOf(gDrive.gModel).disc_may_stay) return 0;
       gHooks->Say(kMsgDiscInserted, kStyleInfo, nullptr);
       return -1;
     }
@@ -156,7 +158,7 @@ int ChkDiscInsertion(std::uint32_t& timeout) {
       gHooks->Say(kMsgSenseDenied, kStyleConsole, nullptr);
       return -1;
     }
-    const SenseView sense = ReadSense(gSns);
+    const SenseView sense = ReadSense(gCmd.gSns);
     const std::uint8_t key = sense.key;
     const std::uint8_t asc = sense.asc;
     const std::uint8_t ascq = sense.ascq;
@@ -167,7 +169,7 @@ int ChkDiscInsertion(std::uint32_t& timeout) {
       return -1;
     }
     if (key == 6 && attentions < kUnitAttentionLimit) continue;
-    if (key != 6 && gHooks->UnknownDiscSenseIsReady() && gErr == 0) return 0;
+    if (key != 6 && gHooks->UnknownDiscSenseIsReady() && gCmd.gErr == 0) return 0;
     char line[64];
     std::snprintf(line, sizeof line, kDosUnknownError, key, asc, ascq);
     gHooks->Say(kMsgUnknownError, kStyleConsole, line);
@@ -176,25 +178,26 @@ int ChkDiscInsertion(std::uint32_t& timeout) {
 }
 
 int ChkKrnlMode(std::uint32_t timeout) {
-  if (InqCmd(gDevId, gInq, timeout) != 0) {
+  if (InqCmd(gRun.gDevId, gDrive.gInq, timeout) != 0) {
     gHooks->Say(kMsgKernelInquiryFailed, kStyleConsole, kDosKernelInquiryFailed);
     return -1;
   }
-  if (Same(gInq + 32, "000", 3) && Same(gInq + 8, "QUORLEN DVD-RW  QRX-", 20)) {
-    gKernel = 1;
+  if (Same(gDrive.gInq + 32, "000", 3) && Same(gDrive.gInq + 8, "QUORLEN DVD-RW  QRX-", 20)) {
+    gDrive.gKernel = 1;
     return 0;
   }
-  gKernel = 0;
+  gDrive.gKernel = 0;
   return -1;
 }
 
 int ChkKrnlVer(std::uint32_t timeout) {
-  if (InqCmd(gDevId, gInq, timeout) != 0) {
+  if (InqCmd(gRun.gDevId, gDrive.gInq, timeout) != 0) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, nullptr);
     return -1;
   }
-  if (DvdrwModelOf(gModel).kernel_always_sent) return 0;
-  if (Same(gInq + 32, pText + kPartKernelVersion, 4) && Same(gInq + 37, pText + kPartDate, 8)) {
+  if (DvdrwModelOf(gDrive.gModel).kernel_always_sent) return 0;
+  if (Same(gDrive.gInq + 32, gImage.pText + kPartKernelVersion, 4) &&
+      Same(gDrive.gInq + 37, gImage.pText + kPartDate, 8)) {
     gHooks->Say(kMsgKernelCurrent, kStyleConsole, nullptr);
     return 1;
   }

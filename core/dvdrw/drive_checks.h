@@ -14,7 +14,7 @@ namespace kelvaro {
 // row of the drive. 0, or the failing command's result after its message.
 int ChkDrvFirm(std::uint32_t timeout);
 
-// Reads the drive information block into gRwInfo; sets gRwMode and gKernel.
+// Reads the drive information block into gDrive.gRwInfo; sets gDrive.gRwMode and gDrive.gKernel.
 int GetDrvInfRw(std::uint32_t timeout);
 
 // Compares drive and image: 0 go on, 1 the drive already has this firmware,

@@ -15,32 +15,32 @@ namespace kelvaro {
 namespace {
 
 // The part's file name: the definition's, with the part digit for part 0.
-void PartFileName(int part, char (&name)[sizeof gFwFile]) {
-  std::memcpy(name, gFwFile, sizeof name);
+void PartFileName(int part, char (&name)[sizeof gDrive.gFwFile]) {
+  std::memcpy(name, gDrive.gFwFile, sizeof name);
   name[sizeof name - 1] = '\0';
   if (part == 0) name[7] = '0';
 }
 
-// The header values of the part in pText.
+// The header values of the part in gImage.pText.
 void TakeHeaderValues(int part) {
   if (part == 1) {
-    std::memcpy(fNrmlVer, pText + kPartVersion, sizeof fNrmlVer);
-    std::memcpy(fNrmlDate, pText + kPartDate, sizeof fNrmlDate);
+    std::memcpy(gImage.fNrmlVer, gImage.pText + kPartVersion, sizeof gImage.fNrmlVer);
+    std::memcpy(gImage.fNrmlDate, gImage.pText + kPartDate, sizeof gImage.fNrmlDate);
   }
-  gFwVer = VersionValue(pText + kPartVersion);
+  gRelease.gFwVer = VersionValue(gImage.pText + kPartVersion);
 }
 
 // The normal part's date against the definition's limit. A date that is not
 // hexadecimal cannot be compared: it counts as too old.
 bool DateAccepted() {
   std::uint32_t date = 0;
-  const bool readable = PackedDate(reinterpret_cast<const unsigned char*>(fNrmlDate), &date);
-  gFileDate = readable ? date : 0;
-  return readable && gFileDate >= gDefRow[gSelOemStr].rel_date;
+  const bool readable = PackedDate(reinterpret_cast<const unsigned char*>(gImage.fNrmlDate), &date);
+  gImage.gFileDate = readable ? date : 0;
+  return readable && gImage.gFileDate >= gRelease.gDefRow[gDrive.gSelOemStr].rel_date;
 }
 
 bool PartLetterFits(int part) {
-  const unsigned char letter = pText[kPartLetter];
+  const unsigned char letter = gImage.pText[kPartLetter];
   return part == 0 ? letter == 'K' : letter == 'N' || letter == 'P';
 }
 
@@ -53,18 +53,18 @@ void PrintWithName(const char* format, const char* name) {
 }  // namespace
 
 int ChkFwFile() {
-  return std::memcmp(pText + kPartKernelOem, "GENERAL ", 8) == 0 ? 0 : -1;
+  return std::memcmp(gImage.pText + kPartKernelOem, "GENERAL ", 8) == 0 ? 0 : -1;
 }
 
 int LoadBinToBuf(int part) {
-  char name[sizeof gFwFile];
+  char name[sizeof gDrive.gFwFile];
   PartFileName(part, name);
-  gFileDate = 0;
+  gImage.gFileDate = 0;
 
-  if (pText == nullptr) return -1;
+  if (gImage.pText == nullptr) return -1;
   std::uint32_t size = 0;
-  const auto capacity = static_cast<std::uint32_t>(gTextSize);
-  if (gAccess.files->ReadWholeFile(name, pText, capacity, &size) != 0) {
+  const auto capacity = static_cast<std::uint32_t>(gImage.gTextSize);
+  if (gAccess.files->ReadWholeFile(name, gImage.pText, capacity, &size) != 0) {
     return -1;  // missing, unreadable, or larger than the image buffer
   }
   // A part too short to hold its header would be judged by what an earlier
@@ -74,7 +74,7 @@ int LoadBinToBuf(int part) {
   if (size < kPartHeaderEnd) return -1;
   if (part == 0 && size < kKernelPartSize) return -1;
 
-  if (part == 1) gFwSize = static_cast<std::int32_t>(size);
+  if (part == 1) gDrive.gFwSize = static_cast<std::int32_t>(size);
   TakeHeaderValues(part);
 
   // The date limit applies to the normal part's date, for both parts.
@@ -91,17 +91,19 @@ int LoadBinToBuf(int part) {
 
 int LoadBinToBufDos(int part, long offset, long length) {
   // An 8.3 name and its terminator.
-  char name[sizeof gFwFile];
+  char name[sizeof gDrive.gFwFile];
   PartFileName(part, name);
   name[12] = '\0';
-  if (offset == 0) gFileDate = 0;
+  if (offset == 0) gImage.gFileDate = 0;
 
-  if (pText == nullptr || length < 0 || static_cast<unsigned long>(length) > gTextSize) return -1;
+  if (gImage.pText == nullptr || length < 0 ||
+      static_cast<unsigned long>(length) > gImage.gTextSize)
+    return -1;
   std::uint32_t file_length = 0;
   const int read =
       gAccess.files->ReadFilePart(name, static_cast<std::uint32_t>(offset),
-                                  static_cast<std::uint32_t>(length), pText, &file_length);
-  if (file_length != 0 || read == 0) gFwSize = static_cast<std::int32_t>(file_length);
+                                  static_cast<std::uint32_t>(length), gImage.pText, &file_length);
+  if (file_length != 0 || read == 0) gDrive.gFwSize = static_cast<std::int32_t>(file_length);
   if (read != 0) return -1;
   if (offset != 0) return 0;
 

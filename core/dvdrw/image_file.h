@@ -18,12 +18,12 @@ inline constexpr int kPartHeaderEnd = 0x154;
 inline constexpr long kKernelPartSize = 0x20000;
 
 // Loads the kernel part (0) or the normal part (1) of the current definition
-// into pText and checks it: 0, or -1 after the check's message (a file that
+// into gImage.pText and checks it: 0, or -1 after the check's message (a file that
 // cannot be read shows none; the caller reports it).
 int LoadBinToBuf(int part);
 
-// The DOS edition's load: `length` bytes from `offset` of the part into pText
-// from buffer offset 0; gFwSize becomes the file's length. The header values
+// The DOS edition's load: `length` bytes from `offset` of the part into gImage.pText
+// from buffer offset 0; gDrive.gFwSize becomes the file's length. The header values
 // and checks run only for offset 0, each refusal printed with the file name.
 // 0 or -1.
 int LoadBinToBufDos(int part, long offset, long length);

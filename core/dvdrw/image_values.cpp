@@ -4,16 +4,11 @@
 
 namespace kelvaro {
 
-char fNrmlVer[5];
-char fNrmlDate[8];
-std::uint32_t gFileDate;
-std::uint16_t fHwRev;
-
 void ResetImageValues() {
-  std::memset(fNrmlVer, 0, sizeof fNrmlVer);
-  std::memset(fNrmlDate, 0, sizeof fNrmlDate);
-  gFileDate = 0;
-  fHwRev = 0;
+  std::memset(gImage.fNrmlVer, 0, sizeof gImage.fNrmlVer);
+  std::memset(gImage.fNrmlDate, 0, sizeof gImage.fNrmlDate);
+  gImage.gFileDate = 0;
+  gImage.fHwRev = 0;
 }
 
 }  // namespace kelvaro

@@ -26,8 +26,8 @@ constexpr int kParamBlockSize = 256;
 constexpr int kModelTextSize = 16;
 
 void PutModelText(const char* text) {
-  std::memset(pParam, 0, kModelTextSize);
-  if (text != nullptr) std::memcpy(pParam, text, kModelTextSize);
+  std::memset(gImage.pParam, 0, kModelTextSize);
+  if (text != nullptr) std::memcpy(gImage.pParam, text, kModelTextSize);
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ const char* NormalSwitchText(int model) {
 
 int MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
-  const int result = WriteBuffer(gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
-                                 pParam, TimeoutFor(Step::kKernelSwitch));
+  const int result = WriteBuffer(gRun.gDevId, kBufModeEnterKernel, kBufIdControl, 0,
+                                 kParamBlockSize, gImage.pParam, TimeoutFor(Step::kKernelSwitch));
   if (result != 0) {
     gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, kDosKernelSwitchFailed);
   }
@@ -51,16 +51,16 @@ int MoveToKrnlModeRW(int model) {
 }
 
 void SwitchBackAndWait() {
-  const int switched = MoveToNrmlModeRW(gModel);
+  const int switched = MoveToNrmlModeRW(gDrive.gModel);
   const std::uint32_t pause = gHooks->PauseAfterSwitchBack(switched != 0);
   if (pause != 0) WaitTime(pause);
 }
 
 int MoveToNrmlModeRW(int model) {
-  std::memset(pParam, 0, kParamBlockSize);
+  std::memset(gImage.pParam, 0, kParamBlockSize);
   PutModelText(NormalSwitchText(model));
-  const int result = WriteBuffer(gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize, pParam,
-                                 gHooks->SwitchBackTimeout(model));
+  const int result = WriteBuffer(gRun.gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize,
+                                 gImage.pParam, gHooks->SwitchBackTimeout(model));
   if (!gHooks->JudgesSwitchBack()) {
     // A refusal is returned as it is, and the drive gets a fixed pause.
     if (result != 0) {
@@ -75,15 +75,15 @@ int MoveToNrmlModeRW(int model) {
     // command left behind.
     GetErrInfo();
     const std::uint8_t key = LastSense().key;
-    if (!gHooks->RefusedSwitchBackAccepted(gOemId == kOemScsi, key)) {
+    if (!gHooks->RefusedSwitchBackAccepted(gDrive.gOemId == kOemScsi, key)) {
       ShowMsgId(kMsgNormalSwitchFailed, kStyleConsole);
       return result;
     }
   }
-  if (gOemId == kOemScsi) {
+  if (gDrive.gOemId == kOemScsi) {
     WaitTime(5000);
-    TestUnitReady(gDevId, TimeoutFor(Step::kAfterJudgedSwitch));
-    RequestSense(gDevId, gSns, TimeoutFor(Step::kAfterJudgedSwitch));
+    TestUnitReady(gRun.gDevId, TimeoutFor(Step::kAfterJudgedSwitch));
+    RequestSense(gRun.gDevId, gCmd.gSns, TimeoutFor(Step::kAfterJudgedSwitch));
   } else {
     WaitTime(3000);
   }

@@ -4,8 +4,8 @@
 
 namespace kelvaro {
 
-// True when the revision and date in gInq, read after the re-flash, are the
-// version and date of the normal part that was sent (fNrmlVer, gFileDate).
+// True when the revision and date in gDrive.gInq, read after the re-flash, are the
+// version and date of the normal part that was sent (gImage.fNrmlVer, gImage.gFileDate).
 bool RunsImageVersion();
 
 // Tells that the drive came back with other firmware than the one sent: one

@@ -61,7 +61,7 @@ bool SendKernelPart(std::uint32_t& timeout) {
   for (int i = 0; i < kKernelPieces; ++i) {
     const long offset = i * kPiece;
     // The first piece is the one the head load left in the buffer.
-    unsigned char* piece = i == 0 ? pText : PartPiece(0, offset, kPiece);
+    unsigned char* piece = i == 0 ? gImage.pText : PartPiece(0, offset, kPiece);
     if (piece == nullptr) {
       gHooks->Say(kMsgKernelLoadFailed, kStyleConsole, kDosKernelLoadFailed[i]);
       return false;
@@ -90,13 +90,13 @@ bool SendNormalPart(bool driver_ends, std::uint32_t& timeout) {
   long piece = kPiece;
   PrintText("\n");
   do {
-    if (driver_ends && offset == gFwSize - piece) {
+    if (driver_ends && offset == gDrive.gFwSize - piece) {
       PrintText("\rProcessing 100%");
       ShowMsgId(kMsgRebooting, kStyleConsole);
     } else {
-      gHooks->ShowProgress(offset * 100 / static_cast<long>(gFwSize));
+      gHooks->ShowProgress(offset * 100 / static_cast<long>(gDrive.gFwSize));
     }
-    piece = gFwSize - offset < kPiece ? gFwSize - offset : kPiece;
+    piece = gDrive.gFwSize - offset < kPiece ? gDrive.gFwSize - offset : kPiece;
     char line[64];
     unsigned char* data = PartPiece(1, offset, piece);
     if (data == nullptr) {
@@ -112,7 +112,7 @@ bool SendNormalPart(bool driver_ends, std::uint32_t& timeout) {
       return false;
     }
     offset += piece;
-  } while (offset < gFwSize);
+  } while (offset < gDrive.gFwSize);
   return true;
 }
 
@@ -120,11 +120,11 @@ bool SendNormalPart(bool driver_ends, std::uint32_t& timeout) {
 // the kernel part where the row sends one. False after the line that names
 // the file that differs.
 bool CheckSentParts() {
-  if (CheckReleaseFile(gFwFile) != 0) return false;
-  if (gUpgType != 0) return true;
+  if (CheckReleaseFile(gDrive.gFwFile) != 0) return false;
+  if (gDrive.gUpgType != 0) return true;
   // An 8.3 name: a longer one is no release file, and is refused as such.
   char kernel[14];
-  std::memcpy(kernel, gFwFile, sizeof kernel - 1);
+  std::memcpy(kernel, gDrive.gFwFile, sizeof kernel - 1);
   kernel[sizeof kernel - 1] = '\0';
   kernel[7] = '0';
   return CheckReleaseFile(kernel) == 0;
@@ -142,7 +142,7 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
 
   char line[48];
   std::snprintf(line, sizeof line, "\nCurrent Signature = %.8s",
-                reinterpret_cast<const char*>(gRwInfo + 0x18));
+                reinterpret_cast<const char*>(gDrive.gRwInfo + 0x18));
   PrintText(line);
 
   MarkLookReason();
@@ -150,8 +150,8 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
   if (firmware == 1) return DriveOutcome::kCurrent;
   if (firmware != 0) return DriveOutcome::kRefused;
   // A one-way update is asked about where questions can be asked.
-  if (gCaution != 0 && gHooks->AsksQuestions() && gLookOnly == 0) {
-    if (DvdrwModelOf(gModel).power_off_below_023 && gVer < 0x23) {
+  if (gDrive.gCaution != 0 && gHooks->AsksQuestions() && gListing.gLookOnly == 0) {
+    if (DvdrwModelOf(gDrive.gModel).power_off_below_023 && gDrive.gVer < 0x23) {
       ShowMsgId(kMsgPowerOffOnce, kStyleInfo);
     } else if (ShowMsgId(kMsgOneWay, kStyleYesNo) == kAnswerNo) {
       ShowMsgId(kMsgCanceled, kStyleWarning);
@@ -159,7 +159,7 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
     }
   }
   if (ChkDiscInsertion(timeout) != 0) return DriveOutcome::kRefused;
-  if (gKernel == 0) {
+  if (gDrive.gKernel == 0) {
     const int region = GetDrvRgn(timeout);
     if (region != 0) {
       ShowMsgId(kMsgNotCorrectFirmware, kStyleError);
@@ -169,9 +169,9 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
   // A file that is not the release's is named as such, before the checks of
   // the kernel part would find fault with a part of it.
   if (!CheckSentParts()) return DriveOutcome::kRefused;
-  if (gUpgType == 0 && !PrecheckKernelPart()) return DriveOutcome::kStoppedRun;
-  if (gLookOnly != 0) return DriveOutcome::kUpdated;
-  if (gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) {
+  if (gDrive.gUpgType == 0 && !PrecheckKernelPart()) return DriveOutcome::kStoppedRun;
+  if (gListing.gLookOnly != 0) return DriveOutcome::kUpdated;
+  if (gRun.gAllAuto == 0 && ShowMsgId(kMsgConfirm, kStyleYesNo) == kAnswerNo) {
     return DriveOutcome::kDeclined;
   }
   return DriveOutcome::kUpdated;
@@ -183,12 +183,12 @@ DriveOutcome LookAtDvdrw(char (&to)[5], std::uint32_t& timeout) {
   std::memset(to, 0, sizeof to);
   if (ChkDrvFirm(timeout) == -1) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
-  gKernel = 0;
+  gDrive.gKernel = 0;
   const DriveOutcome checked = CheckAndAsk(timeout);
   if (checked == DriveOutcome::kCurrent || checked == DriveOutcome::kStoppedRun) return checked;
   if (checked != DriveOutcome::kUpdated) return DriveOutcome::kRefused;
   // The part's header is still where the checks read it.
-  std::memcpy(to, pText + kPartVersion, 4);
+  std::memcpy(to, gImage.pText + kPartVersion, 4);
   return DriveOutcome::kUpdated;
 }
 
@@ -198,7 +198,7 @@ DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
   const bool driver_ends = gHooks->DriverEndsTransfer();
 
   for (;;) {
-    gKernel = 0;
+    gDrive.gKernel = 0;
     const DriveOutcome checked = CheckAndAsk(timeout);
     if (checked != DriveOutcome::kUpdated) return checked;
 
@@ -206,25 +206,26 @@ DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
     // to a drive that already runs it.
     if (!BeginChanging()) return DriveOutcome::kSkipped;
     ShowMsgId(kMsgNowUpdating, kStyleConsole);
-    if (gKernel == 0) {
-      if (MoveToKrnlModeRW(gModel) != 0) return DriveOutcome::kStoppedRun;
+    if (gDrive.gKernel == 0) {
+      if (MoveToKrnlModeRW(gDrive.gModel) != 0) return DriveOutcome::kStoppedRun;
       timeout = gHooks->SettleInKernel();
       WaitTime(1000);
       if (ChkKrnlMode(timeout) != 0) return DriveOutcome::kStoppedRun;
     }
-    if (gUpgType == 0 && !SendKernelPart(timeout)) return DriveOutcome::kStoppedRun;
+    if (gDrive.gUpgType == 0 && !SendKernelPart(timeout)) return DriveOutcome::kStoppedRun;
 
     const bool complete = SendNormalPart(driver_ends, timeout);
     // Without a question there is no retry: an incomplete transfer ends here.
     if (!complete && !gHooks->AsksQuestions()) return DriveOutcome::kStoppedRun;
     if (complete) {
-      if (!driver_ends) gHooks->ShowTransferComplete(DvdrwModelOf(gModel).reflashes_after_transfer);
+      if (!driver_ends)
+        gHooks->ShowTransferComplete(DvdrwModelOf(gDrive.gModel).reflashes_after_transfer);
       SwitchBackAndWait();
       timeout = gHooks->TimeoutAfterSwitchBack();
     }
 
     if (ShowInq(1, timeout) != 0) return DriveOutcome::kStoppedRun;
-    const bool in_kernel = std::memcmp(gInq + 32, "000", 3) == 0;
+    const bool in_kernel = std::memcmp(gDrive.gInq + 32, "000", 3) == 0;
     if (!in_kernel) {
       // The drive runs some normal firmware again: it was updated only when
       // the new one arrived whole and is the one the drive booted.
@@ -239,7 +240,7 @@ DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
     // The second hand-over behind the Intel driver starts a re-flash too:
     // never on a normal part that did not arrive whole.
     if (driver_ends && complete) {
-      MoveToNrmlModeRW(gModel);  // leaves `timeout` as the first switch back did
+      MoveToNrmlModeRW(gDrive.gModel);  // leaves `timeout` as the first switch back did
       WaitTime(5000);
     }
     if (!gHooks->AsksQuestions()) {

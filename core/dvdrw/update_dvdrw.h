@@ -1,4 +1,4 @@
-// The update of one DVD-RW drive, the current drive gDevId.
+// The update of one DVD-RW drive, the current drive gRun.gDevId.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,7 @@ constexpr int kJapaneseCodePage = 932;
 }  // namespace
 
 const char* CodePageText(int code) {
-  return gCodePage == kJapaneseCodePage ? JapaneseText(code) : kEnglishTexts[code];
+  return gRun.gCodePage == kJapaneseCodePage ? JapaneseText(code) : kEnglishTexts[code];
 }
 
 void PrintProgressLine(long percent) {
@@ -25,7 +25,7 @@ void PrintProgressLine(long percent) {
 }
 
 void PrintTransferComplete(bool reflashes) {
-  const bool japanese = gCodePage == kJapaneseCodePage;
+  const bool japanese = gRun.gCodePage == kJapaneseCodePage;
   char line[160];
   if (reflashes) {
     const char* format = japanese ? JapaneseNamedText("transfer-complete-reflashing") : nullptr;

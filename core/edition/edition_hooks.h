@@ -99,8 +99,8 @@ class EditionHooks {
 
   // ---- Buffers.
 
-  // The image is loaded and checked in the work buffer itself (pText is
-  // pBuff), a DVD-RW part file a piece at a time.
+  // The image is loaded and checked in the work buffer itself (gImage.pText is
+  // gImage.pBuff), a DVD-RW part file a piece at a time.
   virtual bool ImageInWorkBuffer() const = 0;
 
   // ---- DVD-RW steps.

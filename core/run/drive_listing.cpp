@@ -27,63 +27,18 @@ constexpr int kInfoHardware = 0x10;
 constexpr int kInfoKernelOem = 0x18;
 constexpr int kInfoNormalOem = 0x20;
 constexpr char kReasonIndent[] = "                ";
-constexpr std::size_t kSaidSize = 512;
-
-// The console of the checks while they look at one drive: their lines are
-// kept as the reason for the verdict and their boxes are never shown (a
-// question is answered No, a notice OK). Their files, commands and clock stay
-// the edition's.
-class CollectingConsole final : public Console {
- public:
-  void Begin(Console* edition) {
-    edition_ = edition;
-    said_length_ = 0;
-    reason_from_ = 0;
-    said_[0] = '\0';
-  }
-
-  void WriteConsole(const char* bytes, std::size_t length) override {
-    const std::size_t room = kSaidSize - 1 - said_length_;
-    const std::size_t n = length < room ? length : room;
-    std::memcpy(said_ + said_length_, bytes, n);
-    said_length_ += n;
-    said_[said_length_] = '\0';
-  }
-  int MessageBox(const char*, const char*, unsigned flags) override {
-    switch (flags & 0x0F) {
-      case 1:
-        return 2;  // OK/Cancel: Cancel
-      case 4:
-        return 7;  // Yes/No: No
-      default:
-        return 1;
-    }
-  }
-  int GetOemCodePage() override { return edition_->GetOemCodePage(); }
-
-  void Mark() { reason_from_ = said_length_; }
-  const char* Reason() const { return said_ + reason_from_; }
-
- private:
-  Console* edition_ = nullptr;
-  char said_[kSaidSize] = {};
-  std::size_t said_length_ = 0;
-  std::size_t reason_from_ = 0;
-};
-
-CollectingConsole gCollector;
 
 void MarkCollected() {
-  gCollector.Mark();
+  gListing.gCollector.Mark();
 }
 
-// Runs `look` with the checks' console collected in gCollector; returns its
+// Runs `look` with the checks' console collected in gListing.gCollector; returns its
 // result.
 template <typename Look>
 DriveOutcome Collect(Look look) {
   Console* const edition = gAccess.console;
-  gCollector.Begin(edition);
-  gAccess.console = &gCollector;
+  gListing.gCollector.Begin(edition);
+  gAccess.console = &gListing.gCollector;
   SetLookReasonMarker(MarkCollected);
   const DriveOutcome result = look();
   SetLookReasonMarker(nullptr);
@@ -91,21 +46,16 @@ DriveOutcome Collect(Look look) {
   return result;
 }
 
-// The text of the one output line under construction: lines are built one
-// after the other, never inside each other, and the DOS program's stack is
-// small.
-char gLineText[240];
-
 // One output line under construction, printed when it goes.
 class Line {
  public:
   explicit Line(const char* head) {
-    gLineText[0] = '\0';
+    gListing.gLineText[0] = '\0';
     Add(head);
   }
   ~Line() {
     PrintText(gHooks->NewLine());
-    PrintText(gLineText);
+    PrintText(gListing.gLineText);
   }
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
@@ -133,9 +83,9 @@ class Line {
 
  private:
   void Put(char c) {
-    if (length_ >= sizeof gLineText - 1) return;
-    gLineText[length_++] = c;
-    gLineText[length_] = '\0';
+    if (length_ >= sizeof gListing.gLineText - 1) return;
+    gListing.gLineText[length_++] = c;
+    gListing.gLineText[length_] = '\0';
   }
 
   std::size_t length_ = 0;
@@ -214,15 +164,15 @@ void ShowRow(int row) {
   }
   Line line("  Definition  : row ");
   line.Number("%ld", row + 1)
-      .Number(" of %ld, file ", gRefNum)
-      .Quoted(gDefRow[row].fw_file, sizeof gDefRow[row].fw_file)
+      .Number(" of %ld, file ", gRelease.gRefNum)
+      .Quoted(gRelease.gDefRow[row].fw_file, sizeof gRelease.gDefRow[row].fw_file)
       .Add(", ")
-      .Quoted(gDefRow[row].vender, 8)
+      .Quoted(gRelease.gDefRow[row].vender, 8)
       .Add(" ")
-      .Quoted(gDefRow[row].product_id, 16)
-      .Number(", model %04lXh", gDefRow[row].model & 0xFFFF);
-  if (FamilyOf(gDefRow[row].model) == kFamilyDvdrom) {
-    line.Add(", version ").Quoted(gDefRow[row].revision, 4);
+      .Quoted(gRelease.gDefRow[row].product_id, 16)
+      .Number(", model %04lXh", gRelease.gDefRow[row].model & 0xFFFF);
+  if (FamilyOf(gRelease.gDefRow[row].model) == kFamilyDvdrom) {
+    line.Add(", version ").Quoted(gRelease.gDefRow[row].revision, 4);
   }
 }
 
@@ -231,7 +181,7 @@ void ShowRow(int row) {
 // the version it would get. No output line is built here: the checks run
 // on what is left of the stack. `timeout` as the update procedures take it.
 [[gnu::noinline]] DriveOutcome Look(char (&to)[5], std::uint32_t& timeout) {
-  const int family = FamilyOf(gDefRow[0].model);
+  const int family = FamilyOf(gRelease.gDefRow[0].model);
   if (RefusedOnWin9x()) {
     return Collect([] {
       ShowMsgId(kMsgNotOnWin9x, kStyleInfo);
@@ -240,28 +190,31 @@ void ShowRow(int row) {
   }
   if (family == kFamilyDvdrw) return Collect([&] { return LookAtDvdrw(to, timeout); });
   const DriveOutcome verdict = Collect([&] { return LookAtDvdrom(timeout); });
-  std::memcpy(to, gRevision, 4);
+  std::memcpy(to, gDrive.gRevision, 4);
   return verdict;
 }
 
 [[gnu::noinline]] void ShowVerdict(DriveOutcome verdict, const unsigned char* from,
                                    const char* to) {
-  if (FamilyOf(gDefRow[0].model) == kFamilyDvdrom) {
-    Line("  ROM identity: model ").Quoted(gRomModel, 16).Add(", CPU ").Quoted(gRomCpu, 16);
+  if (FamilyOf(gRelease.gDefRow[0].model) == kFamilyDvdrom) {
+    Line("  ROM identity: model ")
+        .Quoted(gDrive.gRomModel, 16)
+        .Add(", CPU ")
+        .Quoted(gDrive.gRomCpu, 16);
   }
   switch (verdict) {
     case DriveOutcome::kUpdated:
       Line("  Update      : would update from ").Quoted(from, 4).Add(" to ").Quoted(to, 4);
       break;
     case DriveOutcome::kCurrent:
-      ReasonLines("  Update      : already current: ", gCollector.Reason());
+      ReasonLines("  Update      : already current: ", gListing.gCollector.Reason());
       break;
     case DriveOutcome::kStoppedRun:
       ReasonLines("  Update      : refused, and an update run would end here: ",
-                  gCollector.Reason());
+                  gListing.gCollector.Reason());
       break;
     default:
-      ReasonLines("  Update      : refused: ", gCollector.Reason());
+      ReasonLines("  Update      : refused: ", gListing.gCollector.Reason());
       break;
   }
 }
@@ -291,11 +244,11 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
   ShowInformation(d);
 
   // The row as the enumeration judged it, from what the drive said there.
-  std::memset(gInq, 0, sizeof gInq);
-  std::memcpy(gInq, d.inquiry, sizeof d.inquiry);
-  std::memset(gRwInfo, 0, sizeof gRwInfo);
-  if (d.has_info) std::memcpy(gRwInfo, d.info, sizeof d.info);
-  const int row = ChkInq(gInq);
+  std::memset(gDrive.gInq, 0, sizeof gDrive.gInq);
+  std::memcpy(gDrive.gInq, d.inquiry, sizeof d.inquiry);
+  std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+  if (d.has_info) std::memcpy(gDrive.gRwInfo, d.info, sizeof d.info);
+  const int row = ChkInq(gDrive.gInq);
   if (row < 0) {
     const bool quorlen = std::memcmp(d.inquiry + 8, "QUORLEN ", 8) == 0;
     Line{quorlen ? "  Family      : a QUORLEN drive this release does not apply to"
@@ -305,15 +258,15 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
     Report(d, "not-applicable", "this release does not apply to it");
     return -1;
   }
-  ShowFamily(gDefRow[row].model);
+  ShowFamily(gRelease.gDefRow[row].model);
   ShowRow(row);
   if (d.not_taken != nullptr) {
     Line("  Update      : refused: ").Add(d.not_taken);
     Report(d, "refused", d.not_taken);
     return -1;
   }
-  if (!RefusedOnWin9x() && FamilyOf(gDefRow[0].model) != kFamilyDvdrw &&
-      FamilyOf(gDefRow[0].model) != kFamilyDvdrom) {
+  if (!RefusedOnWin9x() && FamilyOf(gRelease.gDefRow[0].model) != kFamilyDvdrw &&
+      FamilyOf(gRelease.gDefRow[0].model) != kFamilyDvdrom) {
     Line{"  Update      : not updated: this release has no update procedure for its drives"};
     Report(d, "not-applicable", "this release has no update procedure for its drives");
     return -1;
@@ -323,23 +276,23 @@ void Report(const SeenDrive& d, const char* verdict, const char* words, const ch
 
 // `timeout` as the update procedures take it.
 void ListDrive(int index, std::uint32_t& timeout) {
-  gDevId = gHooks->DriveAt(index);
-  if (ShowSeen(gSeen[index]) < 0) return;
+  gRun.gDevId = gHooks->DriveAt(index);
+  if (ShowSeen(gListing.gSeen[index]) < 0) return;
   char to[5] = {};
   const DriveOutcome verdict = Look(to, timeout);
-  ShowVerdict(verdict, gSeen[index].inquiry + 32, to);
+  ShowVerdict(verdict, gListing.gSeen[index].inquiry + 32, to);
   switch (verdict) {
     case DriveOutcome::kUpdated:
-      Report(gSeen[index], "would-update", "", to);
+      Report(gListing.gSeen[index], "would-update", "", to);
       break;
     case DriveOutcome::kCurrent:
-      Report(gSeen[index], "current", gCollector.Reason());
+      Report(gListing.gSeen[index], "current", gListing.gCollector.Reason());
       break;
     case DriveOutcome::kStoppedRun:
-      Report(gSeen[index], "refused-stops-run", gCollector.Reason());
+      Report(gListing.gSeen[index], "refused-stops-run", gListing.gCollector.Reason());
       break;
     default:
-      Report(gSeen[index], "refused", gCollector.Reason());
+      Report(gListing.gSeen[index], "refused", gListing.gCollector.Reason());
       break;
   }
 }
@@ -348,8 +301,8 @@ void ListDrive(int index, std::uint32_t& timeout) {
 
 RunOutcome RunListing() {
   RunOutcome outcome{RunEnd::kNoAccess, 0, false, false};
-  gLookOnly = 1;
-  gUnlisted = 0;
+  gListing.gLookOnly = 1;
+  gListing.gUnlisted = 0;
   // Each drive's checks run on what the drive before came to, as in an
   // update run.
   std::uint32_t timeout = 0;
@@ -373,8 +326,8 @@ RunOutcome RunListing() {
   Line{""};
   if (!ChecksReleaseFiles()) Line{"Image files: not checked (built without the release's files)"};
   Line("").Number("%ld", found).Add(" drive(s) listed; nothing was written to any drive.");
-  if (gUnlisted > 0) {
-    Line("").Number("%ld", gUnlisted).Add(" more drive(s) answered but are not listed.");
+  if (gListing.gUnlisted > 0) {
+    Line("").Number("%ld", gListing.gUnlisted).Add(" more drive(s) answered but are not listed.");
   }
   PrintText(gHooks->NewLine());
   EndCmdApi();

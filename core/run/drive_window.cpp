@@ -1,41 +1,36 @@
 #include "core/run/drive_window.h"
 
 #include "core/edition/edition_hooks.h"
+#include "core/run/run_state.h"
 
 namespace kelvaro {
-namespace {
-
-// The current drive's window is open.
-bool gChanging = false;
-
-}  // namespace
 
 bool BeginChanging() {
-  if (gChanging) return true;  // a retry of the same drive: still inside
+  if (gRun.gChanging) return true;  // a retry of the same drive: still inside
   if (!gHooks->MayChangeDrive()) return false;
-  gChanging = true;
+  gRun.gChanging = true;
   gHooks->HoldInterruptions();
   return true;
 }
 
 bool DriveWasChanged() {
-  return gChanging;
+  return gRun.gChanging;
 }
 
 void BeginDriveUpdate() {
-  gChanging = false;
+  gRun.gChanging = false;
 }
 
 DriveOutcome EndDriveUpdate(DriveOutcome outcome) {
-  const bool changed = gChanging;
+  const bool changed = gRun.gChanging;
   if (changed) gHooks->ReleaseInterruptions();
-  gChanging = false;
+  gRun.gChanging = false;
   if (outcome == DriveOutcome::kUpdated || outcome == DriveOutcome::kStoppedRun) return outcome;
   return changed ? DriveOutcome::kFailed : outcome;
 }
 
 void ResetDriveWindow() {
-  gChanging = false;
+  gRun.gChanging = false;
 }
 
 }  // namespace kelvaro

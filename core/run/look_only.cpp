@@ -7,44 +7,38 @@
 
 namespace kelvaro {
 
-int gLookOnly = 0;
-int gUnlisted = 0;
-SeenDrive gSeen[kListedDrives];
-
-namespace {
-LookReasonMarker gMarker = nullptr;
-}  // namespace
+constinit Listing gListing;
 
 bool KeepsDrive(int n, bool target) {
-  if (gLookOnly == 0) return target;
+  if (gListing.gLookOnly == 0) return target;
   if (n < kListedDrives) return true;
-  ++gUnlisted;
+  ++gListing.gUnlisted;
   return false;
 }
 
 void SeeDrive(int n, const char* place, const unsigned char* inquiry, bool has_info) {
-  if (gLookOnly == 0 || n < 0 || n >= kListedDrives) return;
-  SeenDrive& d = gSeen[n];
+  if (gListing.gLookOnly == 0 || n < 0 || n >= kListedDrives) return;
+  SeenDrive& d = gListing.gSeen[n];
   d = SeenDrive{};
   std::snprintf(d.place, sizeof d.place, "%s", place);
   d.not_taken = nullptr;
   std::memcpy(d.inquiry, inquiry, sizeof d.inquiry);
   d.has_info = has_info;
-  if (has_info) std::memcpy(d.info, gRwInfo, sizeof d.info);
+  if (has_info) std::memcpy(d.info, gDrive.gRwInfo, sizeof d.info);
 }
 
 void MarkLookReason() {
-  if (gLookOnly != 0 && gMarker != nullptr) gMarker();
+  if (gListing.gLookOnly != 0 && gListing.gMarker != nullptr) gListing.gMarker();
 }
 
 void SetLookReasonMarker(LookReasonMarker marker) {
-  gMarker = marker;
+  gListing.gMarker = marker;
 }
 
 void ResetLookOnlyState() {
-  gLookOnly = 0;
-  for (SeenDrive& d : gSeen) d = SeenDrive{};
-  gMarker = nullptr;
+  gListing.gLookOnly = 0;
+  for (SeenDrive& d : gListing.gSeen) d = SeenDrive{};
+  gListing.gMarker = nullptr;
 }
 
 }  // namespace kelvaro

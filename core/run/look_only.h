@@ -3,13 +3,9 @@
 #pragma once
 
 #include "core/command/request.h"
+#include "core/run/collecting_console.h"
 
 namespace kelvaro {
-
-// 1 while the program only looks: the enumerations keep every drive that
-// answers INQUIRY, the checks ask nothing, stop no disc and send no command
-// that changes the drive.
-extern int gLookOnly;
 
 // How many drives a look-only run lists at most: as many letters as a
 // Windows PC gives drives (D: to Z:). The DOS program, with its four IDE
@@ -18,10 +14,6 @@ extern int gLookOnly;
 #define KELVARO_LISTED_DRIVES 24
 #endif
 inline constexpr int kListedDrives = KELVARO_LISTED_DRIVES;
-
-// Drives the enumeration of a look-only run found beyond kListedDrives: the
-// listing says how many it leaves out.
-extern int gUnlisted;
 
 // Room for a drive's place: a whole Linux path. The DOS program, whose
 // places are "ide0" .. "ide3", is built with 8.
@@ -39,14 +31,13 @@ struct SeenDrive {
   const char* not_taken;             // why an update would pass it by before any check
                                      // (mounted, held by another program), or nullptr
 };
-extern SeenDrive gSeen[kListedDrives];
 
 // The enumeration keeps a drive it probed as drive `n`: every drive in a
 // look-only run, else only targets. `target` is ChkInq's verdict.
 bool KeepsDrive(int n, bool target);
 
-// Notes drive `n` as the enumeration saw it (the probes' data in gInq or
-// `inquiry`, and gRwInfo), where a look-only run lists it.
+// Notes drive `n` as the enumeration saw it (the probes' data in gDrive.gInq or
+// `inquiry`, and gDrive.gRwInfo), where a look-only run lists it.
 void SeeDrive(int n, const char* place, const unsigned char* inquiry, bool has_info);
 
 // What the listing found for one drive, as an edition reports it.
@@ -66,6 +57,29 @@ void MarkLookReason();
 // Set by the run that collects the checks' lines.
 using LookReasonMarker = void (*)();
 void SetLookReasonMarker(LookReasonMarker marker);
+
+struct Listing {
+  // 1 while the program only looks: the enumerations keep every drive that
+  // answers INQUIRY, the checks ask nothing, stop no disc and send no command
+  // that changes the drive.
+  int gLookOnly{};
+  // Drives the enumeration of a look-only run found beyond kListedDrives:
+  // the listing says how many it leaves out.
+  int gUnlisted{};
+  SeenDrive gSeen[kListedDrives]{};
+  LookReasonMarker gMarker{};
+  // The checks' console while they look at one drive.
+  CollectingConsole gCollector{};
+  // The text of the one output line under construction: lines are built one
+  // after the other, never inside each other, and the DOS program's stack is
+  // small.
+  char gLineText[240]{};
+};
+
+// What a look-only run keeps. It outlives the calls that fill it: the
+// enumeration notes each drive it sees, and the listing reads them after the
+// checks of every drive.
+extern Listing gListing;
 
 void ResetLookOnlyState();
 

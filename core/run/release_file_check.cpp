@@ -25,9 +25,9 @@ constexpr unsigned long kPieceSize = 0x8000;
 // only through the data segment.)
 bool Digest(const char* name, std::uint8_t (&digest)[kSha256Size], std::uint32_t* size) {
   const unsigned long at = gHooks->ImageInWorkBuffer() ? kPieceAt : 0;
-  if (pBuff == nullptr || gBuffSize < at + kPieceSize) return false;
+  if (gImage.pBuff == nullptr || gImage.gBuffSize < at + kPieceSize) return false;
   Sha256 sha;
-  if (gAccess.files->DigestFile(name, pBuff + at, kPieceSize, sha) != 0) return false;
+  if (gAccess.files->DigestFile(name, gImage.pBuff + at, kPieceSize, sha) != 0) return false;
   *size = sha.Length();
   sha.Finish(digest);
   return true;

@@ -2,18 +2,15 @@
 
 namespace kelvaro {
 
-int gAllAuto = 1;
-int gDevn = 0;
-int gDevId = 0;
-int gComplete = 0;
-int gCodePage = 0;
+constinit Run gRun;
 
 void ResetRunState() {
-  gAllAuto = 1;
-  gDevn = 0;
-  gDevId = 0;
-  gComplete = 0;
-  gCodePage = 0;
+  gRun.gAllAuto = 1;
+  gRun.gDevn = 0;
+  gRun.gDevId = 0;
+  gRun.gComplete = 0;
+  gRun.gCodePage = 0;
+  gRun.gStartResult = 0;
 }
 
 }  // namespace kelvaro

@@ -37,17 +37,17 @@ unsigned RowVersion(const char (&revision)[4]) {
 // family of every drive, and whose revision is the version the DVD-ROM update
 // would install.
 bool RefusedOnWin9x() {
-  if (!gHooks->RefusesEarlyRomVersions() || gRefNum < 1 ||
-      gDefRow[0].model != kRomModelWin9xChecked)
+  if (!gHooks->RefusesEarlyRomVersions() || gRelease.gRefNum < 1 ||
+      gRelease.gDefRow[0].model != kRomModelWin9xChecked)
     return false;
-  return RowVersion(gDefRow[0].revision) < 0x108;
+  return RowVersion(gRelease.gDefRow[0].revision) < 0x108;
 }
 
 namespace {
 
 // `timeout` as the update procedures take it.
 DriveOutcome UpdateCurrentDrive(std::uint32_t& timeout) {
-  switch (FamilyOf(gDefRow[0].model)) {
+  switch (FamilyOf(gRelease.gDefRow[0].model)) {
     case kFamilyDvdrom:
       return UpdateDvdrom(timeout);
     case kFamilyDvdrw:
@@ -67,25 +67,20 @@ void PrintBanner() {
 
 }  // namespace
 
-namespace {
-// What the access layer's start gave in this run.
-int gStartResult = 0;
-}  // namespace
-
 bool StartRun(std::uint32_t& timeout) {
-  gAllAuto = 1;
-  gNoWait = 0;
+  gRun.gAllAuto = 1;
+  gCmd.gNoWait = 0;
 
   PrintBanner();
-  gCodePage = gAccess.console->GetOemCodePage();
+  gRun.gCodePage = gAccess.console->GetOemCodePage();
   SetDefData();
-  gStartResult = InitCmdApi();
+  gRun.gStartResult = InitCmdApi();
   timeout = gHooks->StartTimeout();
-  return gStartResult != kInitEndsRun;
+  return gRun.gStartResult != kInitEndsRun;
 }
 
 bool AccessStarted() {
-  return gStartResult == 0;
+  return gRun.gStartResult == 0;
 }
 
 RunOutcome RunUpdate() {
@@ -112,10 +107,10 @@ RunOutcome RunUpdate() {
 
   // Without questions every drive is updated without one.
   if (gHooks->AsksQuestions()) {
-    if (gDevn > 1) {
-      if (ShowMsgId(kMsgUpdateAll, kStyleYesNo) == kAnswerNo) gAllAuto = 0;
+    if (gRun.gDevn > 1) {
+      if (ShowMsgId(kMsgUpdateAll, kStyleYesNo) == kAnswerNo) gRun.gAllAuto = 0;
     } else {
-      gAllAuto = 0;
+      gRun.gAllAuto = 0;
     }
   }
 
@@ -126,10 +121,10 @@ RunOutcome RunUpdate() {
     return outcome;
   }
 
-  gComplete = 0;
-  for (int i = 0; i < gDevn; ++i) {
-    gDevId = gHooks->DriveAt(i);
-    gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gDevId));
+  gRun.gComplete = 0;
+  for (int i = 0; i < gRun.gDevn; ++i) {
+    gRun.gDevId = gHooks->DriveAt(i);
+    gHooks->Say(kMsgStartDevice, kStyleConsole, gHooks->StartLine(gRun.gDevId));
     BeginDriveUpdate();
     const DriveOutcome drive = EndDriveUpdate(UpdateCurrentDrive(timeout));
     gHooks->DriveDone(i, drive);
@@ -153,16 +148,16 @@ RunOutcome RunUpdate() {
       return outcome;
     }
     if (drive == DriveOutcome::kUpdated) {
-      ++gComplete;
+      ++gRun.gComplete;
       WaitTime(kPauseAfterUpdateMs);
     }
   }
 
   if (!gHooks->ReportsRunOutcome()) {
     // Nothing to sum up.
-  } else if (gComplete == gDevn) {
+  } else if (gRun.gComplete == gRun.gDevn) {
     ShowMsgId(kMsgAllUpdated, kStyleInfo);
-  } else if (gComplete > 0) {
+  } else if (gRun.gComplete > 0) {
     ShowMsgId(kMsgSomeUpdated, kStyleInfo);
   }
   EndCmdApi();

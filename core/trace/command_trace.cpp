@@ -12,9 +12,14 @@
 namespace kelvaro {
 namespace {
 
-std::FILE* gTraceFile = nullptr;
-std::string gTracePath;
-std::uint32_t gTraceIndex = 0;
+// The trace of the run: open from the start of the run (OpenTrace) to its
+// end, while each command the transports carry out adds a line.
+struct Trace {
+  std::FILE* gTraceFile = nullptr;
+  std::string gTracePath;
+  std::uint32_t gTraceIndex = 0;
+};
+Trace gTrace;
 
 std::string Hex(const void* bytes, std::size_t length) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -42,9 +47,9 @@ const char* DirName(int dir) {
 // Writing failed (disk full, the medium gone): said once, and the run goes
 // on without the trace.
 void GiveUp() {
-  if (gTraceFile != nullptr) std::fclose(gTraceFile);
-  gTraceFile = nullptr;
-  const std::string text = "\r\nThe command trace could not be written to " + gTracePath +
+  if (gTrace.gTraceFile != nullptr) std::fclose(gTrace.gTraceFile);
+  gTrace.gTraceFile = nullptr;
+  const std::string text = "\r\nThe command trace could not be written to " + gTrace.gTracePath +
                            "; the run goes on without it.";
   PrintError(text.c_str());
 }
@@ -60,9 +65,9 @@ bool HoldsSomethingElse(const std::string& path) {
 }
 
 void WriteLine(const std::string& line) {
-  if (gTraceFile == nullptr) return;
-  if (std::fputs(line.c_str(), gTraceFile) < 0 || std::fputc('\n', gTraceFile) == EOF ||
-      std::fflush(gTraceFile) != 0) {
+  if (gTrace.gTraceFile == nullptr) return;
+  if (std::fputs(line.c_str(), gTrace.gTraceFile) < 0 ||
+      std::fputc('\n', gTrace.gTraceFile) == EOF || std::fflush(gTrace.gTraceFile) != 0) {
     GiveUp();
   }
 }
@@ -84,9 +89,9 @@ const char* TraceStatusOf(CmdResult result) {
 }
 
 void OpenTrace(const std::string& path, const char* edition) {
-  gTraceIndex = 0;
-  gTracePath = path;
-  gTraceFile = nullptr;
+  gTrace.gTraceIndex = 0;
+  gTrace.gTracePath = path;
+  gTrace.gTraceFile = nullptr;
   if (HoldsSomethingElse(path)) {
     const std::string text = "\r\nThe command trace was not written: " + path +
                              " holds something else; the run goes on without it.";
@@ -97,10 +102,10 @@ void OpenTrace(const std::string& path, const char* edition) {
 }
 
 void OpenTraceOn(std::FILE* file, const std::string& path, const char* edition) {
-  gTraceIndex = 0;
-  gTracePath = path;
-  gTraceFile = file;
-  if (gTraceFile == nullptr) {
+  gTrace.gTraceIndex = 0;
+  gTrace.gTracePath = path;
+  gTrace.gTraceFile = file;
+  if (gTrace.gTraceFile == nullptr) {
     GiveUp();
     return;
   }
@@ -112,15 +117,15 @@ void OpenTraceOn(std::FILE* file, const std::string& path, const char* edition) 
 }
 
 bool TraceActive() {
-  return gTraceFile != nullptr;
+  return gTrace.gTraceFile != nullptr;
 }
 
 void TraceCommand(const TracedCommand& c) {
-  if (gTraceFile == nullptr) return;
+  if (gTrace.gTraceFile == nullptr) return;
   // Built by appending only: GCC 12 warns falsely (-Wrestrict) on a literal
   // added to a temporary string in an optimised build.
   std::string line = "{\"i\":";
-  line += std::to_string(gTraceIndex++);
+  line += std::to_string(gTrace.gTraceIndex++);
   line += ",\"at\":";
   line += JsonString(c.at);
   line += ",\"cdb\":\"";
@@ -158,15 +163,15 @@ void TraceCommand(const TracedCommand& c) {
 }
 
 void TraceOutcome(int exit_code) {
-  if (gTraceFile == nullptr) return;
+  if (gTrace.gTraceFile == nullptr) return;
   WriteLine("{\"outcome\":{\"exit_code\":" + std::to_string(exit_code) +
-            ",\"commands\":" + std::to_string(gTraceIndex) + "}}");
-  if (gTraceFile != nullptr) {
-    if (std::fclose(gTraceFile) != 0) {
-      gTraceFile = nullptr;
+            ",\"commands\":" + std::to_string(gTrace.gTraceIndex) + "}}");
+  if (gTrace.gTraceFile != nullptr) {
+    if (std::fclose(gTrace.gTraceFile) != 0) {
+      gTrace.gTraceFile = nullptr;
       GiveUp();
     }
-    gTraceFile = nullptr;
+    gTrace.gTraceFile = nullptr;
   }
 }
 

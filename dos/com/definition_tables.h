@@ -12,8 +12,8 @@ namespace kelvaro::dos::com {
 
 template <typename Visit>
 void ForEachDefinitionTable(Visit visit) {
-  visit(static_cast<void*>(gDefRow), sizeof gDefRow);
-  visit(static_cast<void*>(&gRefNum), sizeof gRefNum);
+  visit(static_cast<void*>(gRelease.gDefRow), sizeof gRelease.gDefRow);
+  visit(static_cast<void*>(&gRelease.gRefNum), sizeof gRelease.gRefNum);
 }
 
 // The file the test build reads its definition from.

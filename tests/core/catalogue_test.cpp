@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(AllStyles, StyleTest,
 TEST(ShowMsgId, QuestionReturnsTheAnswerAndWritesNoConsoleLine) {
   FakeAccessLayer fake;
   fake.answers = {7, 6};
-  gDevn = 2;
+  gRun.gDevn = 2;
   EXPECT_EQ(ShowMsgId(31, 2), 7);
   EXPECT_EQ(ShowMsgId(31, 2), 6);
   EXPECT_EQ(fake.console, "");
@@ -74,7 +74,7 @@ TEST(ShowMsgId, QuestionReturnsTheAnswerAndWritesNoConsoleLine) {
 
 TEST(ShowMsgId, NumbersDrivesFromOne) {
   FakeAccessLayer fake;
-  gDevId = 0;
+  gRun.gDevId = 0;
   EXPECT_EQ(ShowMsgId(34, 0), 0);
   EXPECT_EQ(fake.console, "\r\nStart updating the device No.1.");
 }
@@ -83,7 +83,7 @@ TEST(ShowMsgId, CodesWithoutTextShowTheFallbackInEveryLanguageAndEdition) {
   for (int code : {84, -1, 18, 29, 38, 43, 79, 1000}) {
     for (int code_page : {437, 932}) {
       FakeAccessLayer fake;
-      gCodePage = code_page;
+      gRun.gCodePage = code_page;
       ShowMsgId(code, 0);
       EXPECT_EQ(fake.console, "\r\nUnknow Message Code\r\n") << code << " " << code_page;
     }
@@ -98,7 +98,7 @@ TEST(ShowMsgId, CodePage932SelectsJapaneseAndEveryOtherEnglish) {
   const std::string japanese = ToCp932("\r\nこのﾌﾟﾛｸﾞﾗﾑで利用可能なﾄﾞﾗｲﾌﾞがありません。");
   for (int code_page : {932, 1252, 437, 0}) {
     FakeAccessLayer fake;
-    gCodePage = code_page;
+    gRun.gCodePage = code_page;
     ShowMsgId(28, 0);
     EXPECT_EQ(fake.console, code_page == 932 ? japanese : kNoTarget) << code_page;
   }
@@ -106,9 +106,9 @@ TEST(ShowMsgId, CodePage932SelectsJapaneseAndEveryOtherEnglish) {
 
 TEST(ShowMsgId, JapaneseTextsKeepTheirEscapesAndDoubleByteBackslashes) {
   FakeAccessLayer fake;
-  gCodePage = 932;
+  gRun.gCodePage = 932;
   // "能" is 0x94 0x5C in code page 932: its trail byte is not an escape.
-  gDevn = 3;
+  gRun.gDevn = 3;
   ShowMsgId(31, 0);
   ShowMsgId(59, 0);
   EXPECT_EQ(
@@ -126,17 +126,17 @@ TEST(ShowMsgId, EveryCatalogueCodeHasItsTextInBothLanguages) {
   gHooks = &win32::Win32Hooks();
   for (int code_page : {437, 932}) {
     for (int code = 0; code <= 83; ++code) {
-      gCodePage = code_page;
+      gRun.gCodePage = code_page;
       const bool fallback = std::strcmp(MessageFormat(code), kFallbackText) == 0;
       EXPECT_EQ(fallback, empty.count(code) == 1) << "code " << code << " cp " << code_page;
     }
   }
-  gCodePage = 0;
+  gRun.gCodePage = 0;
 }
 
 TEST(ShowMsgId, FileNameIsCutToTwelveCharacters) {
   FakeAccessLayer fake;
-  std::strcpy(gFwFile, "R5508771.119EXTRA");
+  std::strcpy(gDrive.gFwFile, "R5508771.119EXTRA");
   ShowMsgId(11, 0);
   EXPECT_EQ(fake.console, "\r\nFailed to load binary file.\r\n(File Name : R5508771.119)");
 }
@@ -150,23 +150,23 @@ TEST(ShowMsgId, ConfirmationShowsFixedWidthFields) {
   std::memcpy(image + 0x60, "QUORLEN DVD-RW  QRX-B10 MORE", 28);
   std::memcpy(image + 0x90, "1.19 MORE", 9);
   std::memcpy(image + 0x130, "05/12/01MORE", 12);
-  pText = image;
-  std::memset(gInq, 'y', sizeof gInq);
-  std::memcpy(gInq + 8, "QUORLEN DVD-RW  QRX-B10 ", 24);
-  std::memcpy(gInq + 32, "1.10", 4);
-  gInq[36] = 0;  // the fifth revision character is a zero byte: text ends
-  std::memcpy(gInq + 37, "05/10/20", 8);
+  gImage.pText = image;
+  std::memset(gDrive.gInq, 'y', sizeof gDrive.gInq);
+  std::memcpy(gDrive.gInq + 8, "QUORLEN DVD-RW  QRX-B10 ", 24);
+  std::memcpy(gDrive.gInq + 32, "1.10", 4);
+  gDrive.gInq[36] = 0;  // the fifth revision character is a zero byte: text ends
+  std::memcpy(gDrive.gInq + 37, "05/10/20", 8);
 
   ShowMsgId(82, 0);
   EXPECT_EQ(fake.console,
             "\r\nDo you want to update the F/W\r\nFrom : QUORLEN DVD-RW  QRX-B10  1.10 (2005/10/20)"
             "\r\nTo : QUORLEN DVD-RW  QRX-B10  1.19  (2005/12/01)");
-  pText = nullptr;
+  gImage.pText = nullptr;
 }
 
 TEST(ShowMsgId, VersionMessagesShowFourCharacters) {
   FakeAccessLayer fake;
-  std::memcpy(fNrmlVer, "1.19X", 5);
+  std::memcpy(gImage.fNrmlVer, "1.19X", 5);
   ShowMsgId(45, 0);
   EXPECT_EQ(fake.console, "\nFW is already Ver1.19.");
 }
@@ -174,10 +174,10 @@ TEST(ShowMsgId, VersionMessagesShowFourCharacters) {
 TEST(ShowMsgId, DosEditionPrintsItsOwnTextsAndNeverAsks) {
   FakeAccessLayer fake;
   gHooks = &dos::DosHooks();
-  gCodePage = 932;  // the DOS edition has no Japanese table
-  std::memcpy(gRevision, "1.07", 4);
-  std::memcpy(fNrmlVer, "9.99 ", 5);
-  std::strcpy(gFwFile, "R5508771.119");
+  gRun.gCodePage = 932;  // the DOS edition has no Japanese table
+  std::memcpy(gDrive.gRevision, "1.07", 4);
+  std::memcpy(gImage.fNrmlVer, "9.99 ", 5);
+  std::strcpy(gDrive.gFwFile, "R5508771.119");
 
   EXPECT_EQ(ShowMsgId(46, 2), 0);  // a question: printed, answered 0
   ShowMsgId(11, 16);
@@ -199,13 +199,13 @@ TEST(ShowMsgId, DosConfirmationHasNoDates) {
   unsigned char image[0x200] = {};
   std::memcpy(image + 0x60, "QUORLEN DVD-RW  QRX-B10 ", 24);
   std::memcpy(image + 0x90, "1.19 ", 5);
-  pText = image;
-  std::memcpy(gInq + 8, "QUORLEN DVD-RW  QRX-B10 1.10 ", 29);
+  gImage.pText = image;
+  std::memcpy(gDrive.gInq + 8, "QUORLEN DVD-RW  QRX-B10 1.10 ", 29);
   ShowMsgId(82, 0);
   EXPECT_EQ(fake.console,
             "\nDo you want to update the F/W\nFrom : QUORLEN DVD-RW  QRX-B10  1.10 \nTo : QUORLEN "
             "DVD-RW  QRX-B10  1.19 ");
-  pText = nullptr;
+  gImage.pText = nullptr;
 }
 
 TEST(ShowFileError, WritesTheCauseInHexadecimal) {

@@ -30,9 +30,9 @@ class ChkInqTest : public testing::Test {
     std::memset(inq_, 0, sizeof inq_);
     std::memcpy(inq_ + 8, vendor_product, 24);
     std::memcpy(inq_ + 32, revision, 4);
-    std::memset(gRwInfo, 0, sizeof gRwInfo);
-    std::memcpy(gRwInfo + 24, kernel_mark, std::strlen(kernel_mark));
-    std::memcpy(gRwInfo + 32, normal_mark, std::strlen(normal_mark));
+    std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
+    std::memcpy(gDrive.gRwInfo + 24, kernel_mark, std::strlen(kernel_mark));
+    std::memcpy(gDrive.gRwInfo + 32, normal_mark, std::strlen(normal_mark));
   }
 
   std::vector<DefRow> rows_;
@@ -52,8 +52,8 @@ TEST_F(ChkInqTest, BuiltInRowTakesTheQrxB10WithTheGeneralMark) {
   SetDefData();
   Drive("QUORLEN DVD-RW  QRX-B10 ", "1.10", "GENERAL ", "GENERAL ");
   EXPECT_EQ(ChkInq(inq_), 0);
-  EXPECT_EQ(gCurVer, 0x0110);
-  EXPECT_EQ(gKernel, 0);
+  EXPECT_EQ(gDrive.gCurVer, 0x0110);
+  EXPECT_EQ(gDrive.gKernel, 0);
 
   Drive("QUORLEN DVD-RW  QRX-B10 ", "1.10", "GENERAL ", "OEMCORP ");
   EXPECT_EQ(ChkInq(inq_), -1);
@@ -65,20 +65,20 @@ TEST_F(ChkInqTest, DriveInItsKernelIsTakenByItsKernelMark) {
   SetDefData();
   Drive("QUORLEN DVD-RW  QRX-B10 ", "0005", "GENERAL ", "        ");
   EXPECT_EQ(ChkInq(inq_), 0);
-  EXPECT_EQ(gKernel, 1);
-  EXPECT_EQ(gCurVer, 0x0005);
+  EXPECT_EQ(gDrive.gKernel, 1);
+  EXPECT_EQ(gDrive.gCurVer, 0x0005);
 
-  gKernel = 0;
+  gDrive.gKernel = 0;
   Drive("QUORLEN DVD-RW  QRX-B10 ", "0005", "OEMCORP ", "        ");
   EXPECT_EQ(ChkInq(inq_), -1);
-  EXPECT_EQ(gKernel, 0);
+  EXPECT_EQ(gDrive.gKernel, 0);
 }
 
 TEST_F(ChkInqTest, FailedInformationReadLeavesOnlyRowsOutsideTheDvdrwFamily) {
   UseRows({Row("QUORLEN ", "DVD-RW  QRX-A50 ", 0x1005, "GENERAL "),
            Row("QUORLEN ", "DVD-RW  QRX-A50 ", 0x0003, "")});
   Drive("QUORLEN DVD-RW  QRX-A50 ", "1.33", "", "");
-  std::memset(gRwInfo, 0, sizeof gRwInfo);
+  std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
   EXPECT_EQ(ChkInq(inq_), 1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ChkInqTest, RevisionWithLeadingAReadsLikeTheDigits) {
   SetDefData();
   Drive("QUORLEN DVD-RW  QRX-B10 ", "A106", "GENERAL ", "GENERAL ");
   ChkInq(inq_);
-  EXPECT_EQ(gCurVer, 0x0106);
+  EXPECT_EQ(gDrive.gCurVer, 0x0106);
 }
 
 }  // namespace

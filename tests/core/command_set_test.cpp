@@ -54,11 +54,11 @@ constexpr std::uint32_t kTimeout = 1234;
 class CommandSetTest : public testing::Test {
  protected:
   CommandSetTest() {
-    pBuff = buffer_;
-    gDevId = 0;
+    gImage.pBuff = buffer_;
+    gRun.gDevId = 0;
     gIEEE = -1;
   }
-  ~CommandSetTest() override { pBuff = nullptr; }
+  ~CommandSetTest() override { gImage.pBuff = nullptr; }
   const TagCmdIrp& Last() { return fake_.requests.back(); }
 
   FakeAccessLayer fake_;
@@ -105,7 +105,7 @@ TEST_F(CommandSetTest, NamedStepsSetTheirTimeouts) {
   ExpectRequest(Last(), {"1b0000000000", kXferNone, 0, 0});
   GetDrvRgn(TimeoutFor(Step::kDiscStop));  // the region is read after the disc stop
   ExpectRequest(Last(), {"a40000000000000000080800", kXferIn, 8, 0});
-  EXPECT_EQ(Last().pXferBuf, gRgn);
+  EXPECT_EQ(Last().pXferBuf, gDrive.gRgn);
 }
 
 TEST_F(CommandSetTest, InquiryTimeoutFollowsTheIeee1394Drive) {

@@ -31,15 +31,15 @@ std::string Field(const char (&field)[N]) {
 TEST(SetDefData, FillsTheReleaseRecordsRowsAndNothingElse) {
   ResetCoreState();
   EXPECT_EQ(SetDefData(), release::kRowCount);
-  EXPECT_EQ(gRefNum, release::kRowCount);
-  EXPECT_EQ(gFwVer, release::kFirmwareVersion);
-  EXPECT_EQ(std::memcmp(gDefRow, release::kRows, sizeof release::kRows), 0);
-  EXPECT_STREQ(gDefRow[0].fw_file, release::kFile);
-  EXPECT_EQ(Field(gDefRow[0].product_id), release::kProduct);
+  EXPECT_EQ(gRelease.gRefNum, release::kRowCount);
+  EXPECT_EQ(gRelease.gFwVer, release::kFirmwareVersion);
+  EXPECT_EQ(std::memcmp(gRelease.gDefRow, release::kRows, sizeof release::kRows), 0);
+  EXPECT_STREQ(gRelease.gDefRow[0].fw_file, release::kFile);
+  EXPECT_EQ(Field(gRelease.gDefRow[0].product_id), release::kProduct);
 
   const DefinitionRow empty{};
   for (int row = release::kRowCount; row < kDefRows; ++row) {
-    EXPECT_EQ(std::memcmp(&gDefRow[row], &empty, sizeof empty), 0) << row;
+    EXPECT_EQ(std::memcmp(&gRelease.gDefRow[row], &empty, sizeof empty), 0) << row;
   }
 }
 
@@ -47,11 +47,11 @@ TEST(SetDefData, ClearsWhatAnEarlierSelectionLeft) {
   ResetCoreState();
   SetDefData();
   SelectDefRow(0);
-  gModel = 77;
+  gDrive.gModel = 77;
   SetDefData();
-  EXPECT_TRUE(AllZero(gFwFile) && AllZero(gVender) && AllZero(gProductId));
-  EXPECT_EQ(gModel, 0);
-  EXPECT_EQ(gFwSize, 0);
+  EXPECT_TRUE(AllZero(gDrive.gFwFile) && AllZero(gDrive.gVender) && AllZero(gDrive.gProductId));
+  EXPECT_EQ(gDrive.gModel, 0);
+  EXPECT_EQ(gDrive.gFwSize, 0);
 }
 
 TEST(SelectDefRow, TakesTheBuiltInRowsFields) {
@@ -59,14 +59,14 @@ TEST(SelectDefRow, TakesTheBuiltInRowsFields) {
   SetDefData();
   SelectDefRow(0);
   const DefinitionRow& row = release::kRows[0];
-  EXPECT_EQ(gSelOemStr, 0);
-  EXPECT_STREQ(gFwFile, release::kFile);
-  EXPECT_EQ(std::memcmp(gVender, row.vender, sizeof row.vender), 0);
-  EXPECT_EQ(Field(gProductId), release::kProduct);
-  EXPECT_EQ(gModel, row.model);
-  EXPECT_EQ(gFwSize, row.fw_size);
-  EXPECT_EQ(gUpgType, row.upg_type);
-  EXPECT_EQ(gCaution, row.caution);
+  EXPECT_EQ(gDrive.gSelOemStr, 0);
+  EXPECT_STREQ(gDrive.gFwFile, release::kFile);
+  EXPECT_EQ(std::memcmp(gDrive.gVender, row.vender, sizeof row.vender), 0);
+  EXPECT_EQ(Field(gDrive.gProductId), release::kProduct);
+  EXPECT_EQ(gDrive.gModel, row.model);
+  EXPECT_EQ(gDrive.gFwSize, row.fw_size);
+  EXPECT_EQ(gDrive.gUpgType, row.upg_type);
+  EXPECT_EQ(gDrive.gCaution, row.caution);
 }
 
 TEST(SelectDefRow, CopiesTextsUpToTheirFirstZeroByteAndZeroesTheRest) {
@@ -86,19 +86,19 @@ TEST(SelectDefRow, CopiesTextsUpToTheirFirstZeroByteAndZeroesTheRest) {
   SetDefinitionOverride(nullptr);
 
   // Leave something behind that the selection must clear.
-  std::memset(gEnterKey, 'z', sizeof gEnterKey);
-  std::memset(gVender, 'z', sizeof gVender);
+  std::memset(gDrive.gEnterKey, 'z', sizeof gDrive.gEnterKey);
+  std::memset(gDrive.gVender, 'z', sizeof gDrive.gVender);
   SelectDefRow(1);
-  EXPECT_EQ(gSelOemStr, 1);
-  EXPECT_STREQ(gFwFile, "G6FIRM.HEX");
-  EXPECT_EQ(Field(gVender), std::string("VENDOR8X") + std::string(8, '\0'));
-  EXPECT_EQ(Field(gProductId), "DVD-ROM QRR-716 ");
-  EXPECT_EQ(Field(gEnterKey), std::string("AB") + std::string(126, '\0'));
-  EXPECT_EQ(Field(gRevision), "1.07");
-  EXPECT_EQ(Field(gRefCpu), std::string("CPU-TYPE") + std::string(8, '\0'));
-  EXPECT_EQ(gModel, 3);
-  EXPECT_EQ(gFwSize, 0x20000);
-  EXPECT_EQ(gCaution, 1);
+  EXPECT_EQ(gDrive.gSelOemStr, 1);
+  EXPECT_STREQ(gDrive.gFwFile, "G6FIRM.HEX");
+  EXPECT_EQ(Field(gDrive.gVender), std::string("VENDOR8X") + std::string(8, '\0'));
+  EXPECT_EQ(Field(gDrive.gProductId), "DVD-ROM QRR-716 ");
+  EXPECT_EQ(Field(gDrive.gEnterKey), std::string("AB") + std::string(126, '\0'));
+  EXPECT_EQ(Field(gDrive.gRevision), "1.07");
+  EXPECT_EQ(Field(gDrive.gRefCpu), std::string("CPU-TYPE") + std::string(8, '\0'));
+  EXPECT_EQ(gDrive.gModel, 3);
+  EXPECT_EQ(gDrive.gFwSize, 0x20000);
+  EXPECT_EQ(gDrive.gCaution, 1);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class RecordingEntry final : public ProgramEntry {
     bound_at_open = gAccess.console == &edition_ && gAccess.files == &edition_ &&
                     gAccess.transport == &edition_ && gAccess.clock == &edition_;
     hooks_at_open = gHooks;
-    start_time_at_open = startTime;
+    start_time_at_open = gRun.startTime;
     if (throw_at_open) throw std::runtime_error("ended inside the run");
   }
   int ExitStatusOf(const RunOutcome& outcome) override {
@@ -63,7 +63,7 @@ void ExpectNothingBound() {
 void LeaveEarlierRunBehind() {
   UnbindAccess();
   gHooks = nullptr;
-  startTime = 1234;
+  gRun.startTime = 1234;
 }
 
 TEST(RunProgram, RunsTheUpdateOrTheListingWithTheEditionBoundForTheRunAlone) {

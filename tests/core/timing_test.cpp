@@ -57,7 +57,7 @@ TEST(WaitTime, SleepsThroughTheBulkOfALongWait) {
   w.clock.Advance(7);
   win32::WaitTime(counted, 100000);
   EXPECT_EQ(w.clock.now(), 100007u);  // no sooner, and not a millisecond later
-  EXPECT_EQ(lapTime - startTime, 100000u);
+  EXPECT_EQ(gRun.lapTime - gRun.startTime, 100000u);
   EXPECT_LT(counted.readings, 100);
   EXPECT_GE(counted.sleeps, 1);
 }
@@ -66,7 +66,7 @@ TEST(WaitTime, ShortWaitsEndOnTheMillisecond) {
   for (long ms : {1, 2, 3, 10, 999}) {
     EmulatedClock w;
     win32::WaitTime(w.windows, ms);
-    EXPECT_EQ(lapTime - startTime, static_cast<std::uint32_t>(ms)) << ms;
+    EXPECT_EQ(gRun.lapTime - gRun.startTime, static_cast<std::uint32_t>(ms)) << ms;
     EXPECT_EQ(w.clock.now(), static_cast<std::uint64_t>(ms)) << ms;
   }
 }
@@ -74,7 +74,7 @@ TEST(WaitTime, ShortWaitsEndOnTheMillisecond) {
 TEST(WaitTime, ZeroReturnsAfterOneClockReading) {
   EmulatedClock w;
   win32::WaitTime(w.windows, 0);
-  EXPECT_EQ(lapTime - startTime, 0u);
+  EXPECT_EQ(gRun.lapTime - gRun.startTime, 0u);
   EXPECT_EQ(w.clock.now(), 0u);
 }
 
@@ -90,7 +90,7 @@ class WrappingClock final : public test::NullWin32Api {
 TEST(WaitTime, LastsAsLongAcrossTheClockWrap) {
   WrappingClock clock;
   win32::WaitTime(clock, 0x200);
-  EXPECT_EQ(lapTime - startTime, 0x200u);
+  EXPECT_EQ(gRun.lapTime - gRun.startTime, 0x200u);
   EXPECT_EQ(win32::gTmPeriod, 3u);  // the finest period the timer granted
 }
 

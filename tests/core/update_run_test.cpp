@@ -55,7 +55,7 @@ TEST(UpdateRun, OneDriveIsConfirmedPerDriveWithoutTheQuestionForAll) {
   FakeAccessLayer fake;
   fake.drives = 1;
   EXPECT_EQ(win32::ExitStatusOf(RunUpdate()), 0);
-  EXPECT_EQ(gAllAuto, 0);
+  EXPECT_EQ(gRun.gAllAuto, 0);
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_EQ(fake.end_calls, 1);
 }
@@ -71,7 +71,7 @@ TEST(UpdateRun, AnswerToTheQuestionForAllDecidesPerDriveConfirmation) {
     EXPECT_EQ(fake.boxes[0].flags, 0x24u);
     EXPECT_EQ(fake.boxes[0].text,
               "\r\n3 target device(s) is found.\r\nDo you want to update all drives ?");
-    EXPECT_EQ(gAllAuto, answer == 6 ? 1 : 0);
+    EXPECT_EQ(gRun.gAllAuto, answer == 6 ? 1 : 0);
   }
 }
 

@@ -259,17 +259,17 @@ TEST(DvdrwUpdate, TimedOutSwitchOnAspiIsNotJudgedByAnEarlierSense) {
 }
 
 // The pass-through path: a drive that cannot be opened leaves no sense of an
-// earlier command in gSns, nor in the record GetErrInfo reads it from.
+// earlier command in gCmd.gSns, nor in the record GetErrInfo reads it from.
 TEST(DvdrwUpdate, PassThroughDriveThatCannotBeOpenedLeavesNoSense) {
   test::Win32World w(R"({"os":"winxp","drives":[{"at":"D:"}]})");
   ASSERT_EQ(w.found, 1);
   ASSERT_NE(TestUnitReady(0, 1000), 0);  // no disc: 02/3A/00
-  ASSERT_EQ(gSns[2], 0x02);
-  drvid[0].Drive = 'Q';  // a letter with no device behind it
+  ASSERT_EQ(gCmd.gSns[2], 0x02);
+  gCmd.drvid[0].Drive = 'Q';  // a letter with no device behind it
   EXPECT_EQ(TestUnitReady(0, 1000), -2);
-  EXPECT_EQ(gSns[2], 0);
+  EXPECT_EQ(gCmd.gSns[2], 0);
   GetErrInfo();
-  EXPECT_EQ(gErr, 0u);
+  EXPECT_EQ(gCmd.gErr, 0u);
 }
 
 }  // namespace

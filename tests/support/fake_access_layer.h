@@ -62,7 +62,7 @@ class FakeAccessLayer final : public AccessLayer {
   }
   void EndCmdApi() override { ++end_calls; }
   int EnumDevice() override {
-    gDevn = drives;
+    gRun.gDevn = drives;
     return drives;
   }
   int ExecCmdApi(TagCmdIrp* irp) override {

@@ -26,8 +26,8 @@ TEST(EnumeratePassThrough, FindsTheQrxB10AmongOtherDrives) {
       {"at":"F:","kind":"other","type":0,"vendor":"DISKCO","product":"HARD DISK"}]})");
   EXPECT_EQ(r.console.find("\n/// Kelvaro Ver2.33H\n\r\nStart updating the device No.1."), 0u);
   EXPECT_EQ(Count(r.console, "Start updating"), 1);
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].Drive, 'D');
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].Drive, 'D');
 
   const auto d = CdbsAt(r, "D:");
   ASSERT_GE(d.size(), 2u);
@@ -53,8 +53,8 @@ TEST(EnumeratePassThrough, ProbesUpToZAndHoldsOnlyTypesFourAndFive) {
       {"at":"G:","kind":"other","type":37,"vendor":"OTHERCO"},
       {"at":"H:","kind":"other","type":4,"vendor":"WORMCO"},
       {"at":"Z:","product":"DVD-RW  QRX-B10D"}]})");
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].Drive, 'Z');
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].Drive, 'Z');
   std::vector<std::string> held;
   for (const auto& m : r.media_change_controls) {
     if (m.prevent) held.push_back(m.at);
@@ -64,7 +64,7 @@ TEST(EnumeratePassThrough, ProbesUpToZAndHoldsOnlyTypesFourAndFive) {
 
 TEST(EnumeratePassThrough, DriveInItsKernelIsFoundByItsKernelMark) {
   const emu::RunRecord r = RunJson(R"({"os":"winxp","drives":[{"at":"D:","mode":"kernel"}]})");
-  EXPECT_EQ(gDevn, 1);
+  EXPECT_EQ(gRun.gDevn, 1);
   EXPECT_NE(r.console.find("Start updating the device No.1."), std::string::npos);
 }
 
@@ -78,9 +78,9 @@ TEST(EnumeratePassThrough, OtherOemFirmwareIsNoTarget) {
 TEST(EnumerateAspi, FindsTheDriveBehindTheIdePortDriver) {
   const emu::RunRecord r =
       RunJson(R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t0"}]})");
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].HaId, 0);
-  EXPECT_EQ(drvid[0].Target, 0);
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].HaId, 0);
+  EXPECT_EQ(gCmd.drvid[0].Target, 0);
   const auto cdbs = CdbsAt(r, "ha0:t0");
   ASSERT_GE(cdbs.size(), 2u);
   EXPECT_EQ(cdbs[0], kInquiryProbe);
@@ -97,8 +97,8 @@ TEST(EnumerateAspi, IntelAdaptersAreAnnouncedOnceAndHideOtherAdapters) {
       "drives":[{"at":"ha2:t1"},{"at":"ha1:t0"}]})");
   EXPECT_EQ(Count(r.console, "\r\nDetect the Intel's IDE driver."), 1);
   EXPECT_EQ(gIntel, 1);
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].HaId, 2);
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].HaId, 2);
   EXPECT_TRUE(CdbsAt(r, "ha1:t0").empty());
 }
 
@@ -106,9 +106,9 @@ TEST(EnumerateAspi, IdePortDriverIsSearchedForTwoTargetsAndOthersForSeven) {
   const emu::RunRecord r = RunJson(R"({"os":"win98",
       "aspi":{"adapters":["ESDI_506","AIC-7890"]},
       "drives":[{"at":"ha0:t2"},{"at":"ha1:t6"},{"at":"ha1:t7"}]})");
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].HaId, 1);
-  EXPECT_EQ(drvid[0].Target, 6);
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].HaId, 1);
+  EXPECT_EQ(gCmd.drvid[0].Target, 6);
   EXPECT_TRUE(CdbsAt(r, "ha0:t2").empty());
   EXPECT_TRUE(CdbsAt(r, "ha1:t7").empty());
   EXPECT_FALSE(r.aborted.has_value());  // empty targets are not waited for
@@ -120,8 +120,8 @@ TEST(EnumerateAspi, AdaptersBeyondSixteenAreNotUsed) {
     adapters += std::string(i ? "," : "") + "\"AIC-78" + std::to_string(10 + i) + "\"";
   const emu::RunRecord r = RunJson(R"({"os":"win98","aspi":{"adapters":[)" + adapters +
                                    R"(]},"drives":[{"at":"ha15:t0"},{"at":"ha17:t0"}]})");
-  EXPECT_EQ(gDevn, 1);
-  EXPECT_EQ(drvid[0].HaId, 15);
+  EXPECT_EQ(gRun.gDevn, 1);
+  EXPECT_EQ(gCmd.drvid[0].HaId, 15);
   EXPECT_TRUE(CdbsAt(r, "ha17:t0").empty());
 }
 

@@ -48,8 +48,8 @@ TEST(PassThrough, FailedCommandLeavesItsSenseUnmasked) {
       "faults":[{"cdb":"00","reply":"check-condition","sense":"22/3A/01"}]}]})");
   EXPECT_EQ(TestUnitReady(0, 1000), 2);
   EXPECT_EQ(GetErrInfo(), 0);
-  EXPECT_EQ(gSns[2], 0x22);
-  EXPECT_EQ(gErr, 0x223A01u);
+  EXPECT_EQ(gCmd.gSns[2], 0x22);
+  EXPECT_EQ(gCmd.gErr, 0x223A01u);
 }
 
 TEST(PassThrough, CommandTheDriveNeverCompletesIsAFailure) {
@@ -62,7 +62,7 @@ TEST(PassThrough, CommandTheDriveNeverCompletesIsAFailure) {
   EXPECT_EQ(w.LastCommand().status, "timeout");
   EXPECT_EQ(w.Now() - start, 10000u);  // the 10 s the transfer allows
   EXPECT_EQ(GetErrInfo(), 0);
-  EXPECT_EQ(gErr, 0u);  // no stale sense is passed off as this command's
+  EXPECT_EQ(gCmd.gErr, 0u);  // no stale sense is passed off as this command's
 }
 
 TEST(PassThrough, DriveWithoutScsiAddressIsTheIeee1394Drive) {
@@ -88,7 +88,7 @@ TEST(Aspi, EventWaitTakesTheTimeOutOrNoLimit) {
   EXPECT_EQ(w.LastCommand().timeout_ms, 10000u);
   TestUnitReady(0, 0);
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
-  gOemId = 0x300;
+  gDrive.gOemId = 0x300;
   TestUnitReady(0, 10000);
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
 }
@@ -96,7 +96,7 @@ TEST(Aspi, EventWaitTakesTheTimeOutOrNoLimit) {
 TEST(Aspi, FailedCommandCarriesItsSense) {
   Win32World w(kWin98Drive);
   EXPECT_EQ(TestUnitReady(0, 1000), -1);
-  EXPECT_EQ(gErr, 0x023A00u);  // no disc
+  EXPECT_EQ(gCmd.gErr, 0x023A00u);  // no disc
 }
 
 // A request that runs out of time is aborted, comes back from the manager
@@ -104,13 +104,13 @@ TEST(Aspi, FailedCommandCarriesItsSense) {
 TEST(Aspi, WaitThatRunsOutEndsTheRequestBeforeTheBlockIsUsedAgain) {
   Win32World w(R"({"os":"win98","aspi":{"adapters":["ESDI_506"]},"drives":[{"at":"ha0:t0",
       "faults":[{"cdb":"00","reply":"timeout"}]}]})");
-  gSns[2] = 0x02;  // NOT READY, left by an earlier command
+  gCmd.gSns[2] = 0x02;  // NOT READY, left by an earlier command
   const std::uint64_t start = w.Now();
   EXPECT_EQ(TestUnitReady(0, 3000), -2);
   EXPECT_EQ(w.Now() - start, 3010u);  // the limit, then one pause for the abort
-  EXPECT_EQ(gSns[2], 0);
+  EXPECT_EQ(gCmd.gSns[2], 0);
   EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
-  EXPECT_EQ(InqCmd(0, gInq, 0), 0);
+  EXPECT_EQ(InqCmd(0, gDrive.gInq, 0), 0);
   EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
 }
 
@@ -119,9 +119,9 @@ TEST(Aspi, PolledWriteBufferThatRunsOutIsEndedToo) {
       "definition":[{"vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","model":3}],
       "drives":[{"at":"ha1:t0","kind":"dvdrom","product":"DVD-ROM QRR-814",
                  "faults":[{"cdb":"3b0130","reply":"timeout"}]}]})");
-  gSns[2] = 0x06;
+  gCmd.gSns[2] = 0x06;
   EXPECT_EQ(EntExtMode(), -1);
-  EXPECT_EQ(gSns[2], 0);
+  EXPECT_EQ(gCmd.gSns[2], 0);
   EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
   EXPECT_EQ(EntExtMode(), 0);
   EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
@@ -133,7 +133,7 @@ TEST(Aspi, IntelDriverTurnsNotReadyIntoSuccessExceptForTestUnitReady) {
   ASSERT_EQ(w.found, 1);
   EXPECT_EQ(gIntel, 1);
   EXPECT_EQ(StartStopUnit(0, 0, 0, 0, 0, 1000), 0);
-  EXPECT_EQ(gErr, 0x020401u);
+  EXPECT_EQ(gCmd.gErr, 0x020401u);
   EXPECT_EQ(TestUnitReady(0, 1000), -1);  // 02/3A/00, but TEST UNIT READY
 }
 
@@ -157,11 +157,11 @@ TEST(Aspi, PolledWriteBufferGivesUpAfterTheTwentyFirstPause) {
 TEST(Aspi, PolledCommandIgnoresNoWaitAndIsFoundEnded) {
   Win32World w(kDvdromOn1394);
   EntExtMode();
-  gNoWait = 1;
+  gCmd.gNoWait = 1;
   EXPECT_EQ(ExecUpdate(0), 0);  // polled to the end without a limit
   EXPECT_GE(w.Now(), 10200u);
   EXPECT_EQ(ChkCmdEnd(), 0);  // no event to wait on: the block says it is done
-  EXPECT_EQ(gNoWait, 0);
+  EXPECT_EQ(gCmd.gNoWait, 0);
 }
 
 TEST(Aspi, PostedCommandIsFinishedByChkCmdEnd) {
@@ -169,13 +169,13 @@ TEST(Aspi, PostedCommandIsFinishedByChkCmdEnd) {
       "definition":[{"vendor":"QUORLEN ","product":"DVD-ROM QRR-814 ","model":3}],
       "drives":[{"at":"ha0:t0","kind":"dvdrom","product":"DVD-ROM QRR-814"}]})");
   EntExtMode();
-  gNoWait = 1;
+  gCmd.gNoWait = 1;
   const std::uint64_t start = w.Now();
   EXPECT_EQ(ExecUpdate(0), 0);
   EXPECT_EQ(w.Now(), start);  // returned at once
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
   EXPECT_EQ(ChkCmdEnd(), 1);  // the drive re-flashes for 8 s
-  EXPECT_EQ(gNoWait, 0);
+  EXPECT_EQ(gCmd.gNoWait, 0);
   Sleep(7000);
   EXPECT_EQ(ChkCmdEnd(), 1);
   Sleep(1000);

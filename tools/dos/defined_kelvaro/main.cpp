@@ -15,7 +15,7 @@ int ReadDefinitionFile() {
     gPc->FileRead(file, table, static_cast<long>(size));
   });
   gPc->FileClose(file);
-  return kelvaro::gRefNum;
+  return kelvaro::gRelease.gRefNum;
 }
 
 }  // namespace
