@@ -2,7 +2,7 @@
 
 namespace kelvaro {
 
-constinit Image gImage;
+constinit Image gImage{};
 
 void ResetBuffers() {
   gImage.pBuff = nullptr;

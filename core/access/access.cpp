@@ -2,7 +2,7 @@
 
 namespace kelvaro {
 
-constinit Access gAccess;
+constinit Access gAccess{};
 
 void BindAccess(const Access& parts) {
   gAccess = parts;

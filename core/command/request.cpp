@@ -4,7 +4,7 @@
 
 namespace kelvaro {
 
-constinit CommandState gCmd;
+constinit CommandState gCmd{};
 
 void ResetCommandState() {
   std::memset(gCmd.drvid, 0, sizeof gCmd.drvid);

@@ -8,7 +8,7 @@
 
 namespace kelvaro {
 
-constinit Release gRelease;
+constinit Release gRelease{};
 
 namespace {
 

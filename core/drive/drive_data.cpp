@@ -4,7 +4,7 @@
 
 namespace kelvaro {
 
-constinit Drive gDrive;
+constinit Drive gDrive{};
 
 void ResetDriveData() {
   std::memset(gDrive.gInq, 0, sizeof gDrive.gInq);

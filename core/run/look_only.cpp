@@ -7,7 +7,7 @@
 
 namespace kelvaro {
 
-constinit Listing gListing;
+constinit Listing gListing{};
 
 bool KeepsDrive(int n, bool target) {
   if (gListing.gLookOnly == 0) return target;

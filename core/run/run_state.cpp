@@ -2,7 +2,7 @@
 
 namespace kelvaro {
 
-constinit Run gRun;
+constinit Run gRun{};
 
 void ResetRunState() {
   gRun.gAllAuto = 1;
