@@ -39,16 +39,13 @@ std::string UnescapeMountField(const std::string& field) {
   return out;
 }
 
-// Why a look-only run's drive would not be taken, where its listing shows it.
-std::string gNotTakenText[kListedDrives];
-
 void NotTaken(int n, const std::string& path, const std::string& text) {
   if (gListing.gLookOnly != 0) {
-    gNotTakenText[n] = text;
-    gListing.gSeen[n].not_taken = gNotTakenText[n].c_str();
+    gLinuxRun.gNotTakenText[n] = text;
+    gListing.gSeen[n].not_taken = gLinuxRun.gNotTakenText[n].c_str();
   } else {
     NoticeLeftAlone(path, text);
-    ++gNotTaken;
+    ++gLinuxRun.gNotTaken;
   }
 }
 
@@ -76,15 +73,15 @@ bool TakeTarget(const std::string& path, const NodeInfo& node, int n, const std:
     Os().Close(fd);
     return false;
   }
-  gSrTarget[n].path = path;
-  gSrTarget[n].fd = fd;
-  std::memcpy(gSrTarget[n].inquiry, gImage.pBuff, kInquiryKept);
+  gLinuxRun.gSrTarget[n].path = path;
+  gLinuxRun.gSrTarget[n].fd = fd;
+  std::memcpy(gLinuxRun.gSrTarget[n].inquiry, gImage.pBuff, kInquiryKept);
   return true;
 }
 
 // The nodes to look at: the one --device names, else sr0 .. sr15.
 std::vector<std::string> Candidates() {
-  if (!gOptions->device.empty()) return {gOptions->device};
+  if (!gLinuxRun.gOptions->device.empty()) return {gLinuxRun.gOptions->device};
   std::vector<std::string> paths;
   for (int node = 0; node < kSrNodes; ++node) paths.push_back(NodePath(node));
   return paths;
@@ -167,7 +164,7 @@ int LinuxEnumDevice() {
 }
 
 void ReleaseTargets() {
-  for (SrTarget& t : gSrTarget) {
+  for (SrTarget& t : gLinuxRun.gSrTarget) {
     if (t.fd >= 0) Os().Close(t.fd);
     t.fd = -1;
   }

@@ -24,7 +24,7 @@ int ExitStatusOf(const RunOutcome& outcome) {
   if (outcome.some_failed) return kExitFailed;
   // A drive the update passed by (mounted, held by another program) was left
   // as it was too.
-  if (outcome.some_unchanged || gNotTaken > 0) return kExitLeftUnchanged;
+  if (outcome.some_unchanged || gLinuxRun.gNotTaken > 0) return kExitLeftUnchanged;
   return outcome.end == RunEnd::kNoTarget ? kExitNoDrive : kExitAllCurrent;
 }
 

@@ -98,17 +98,17 @@ bool IsJapaneseLocale(const char* name) {
 }
 
 LinuxEdition::LinuxEdition(LinuxApi& api, const LinuxOptions& options) : api_(api) {
-  gLinux = &api;
-  gOptions = &options;
+  gLinuxRun.gLinux = &api;
+  gLinuxRun.gOptions = &options;
   japanese_ = IsJapaneseLocale(MessageLocale(api));
-  gNotes.stdout_terminal = api.StdoutIsTerminal();
-  gNotes.stderr_terminal = api.StderrIsTerminal();
-  gNotes.json = options.json;
+  gLinuxRun.gNotes.stdout_terminal = api.StdoutIsTerminal();
+  gLinuxRun.gNotes.stderr_terminal = api.StderrIsTerminal();
+  gLinuxRun.gNotes.json = options.json;
 }
 
 LinuxEdition::~LinuxEdition() {
-  gLinux = nullptr;
-  gOptions = nullptr;
+  gLinuxRun.gLinux = nullptr;
+  gLinuxRun.gOptions = nullptr;
 }
 
 void LinuxEdition::WriteConsole(const char* bytes, std::size_t length) {
@@ -123,10 +123,12 @@ void LinuxEdition::Write(Stream stream, const char* bytes, std::size_t length) {
   // The Japanese catalogue is code page 932; a Linux terminal shows UTF-8.
   std::string text =
       japanese_ ? Cp932ToUtf8(std::string(bytes, length)) : std::string(bytes, length);
-  if (gNotes.capturing && !gNotes.progress) gNotes.drive_words += text;
+  if (gLinuxRun.gNotes.capturing && !gLinuxRun.gNotes.progress)
+    gLinuxRun.gNotes.drive_words += text;
   // With --json, standard output holds the document alone.
-  if (gNotes.json) stream = kErr;
-  const bool terminal = stream == kOut ? gNotes.stdout_terminal : gNotes.stderr_terminal;
+  if (gLinuxRun.gNotes.json) stream = kErr;
+  const bool terminal =
+      stream == kOut ? gLinuxRun.gNotes.stdout_terminal : gLinuxRun.gNotes.stderr_terminal;
   if (!terminal) text = WithoutLoneReturns(text, last_[stream]);
   if (text.empty()) return;
   last_[stream] = text.back();
@@ -257,7 +259,7 @@ int LinuxEdition::EnumDevice() {
 int LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table, or whose node this
   // run does not hold.
-  if (irp->DevId < 0 || irp->DevId >= gRun.gDevn || gSrTarget[irp->DevId].fd < 0) {
+  if (irp->DevId < 0 || irp->DevId >= gRun.gDevn || gLinuxRun.gSrTarget[irp->DevId].fd < 0) {
     return kNotInDriveTable;
   }
   return CodeOf(ExecSgIo(irp), kSgIoCodes);
@@ -265,7 +267,7 @@ int LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
 
 int LinuxEdition::GetErrInfo() {
   std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
-  std::memcpy(gCmd.gSns, gSgSense, gSgSenseLength);
+  std::memcpy(gCmd.gSns, gLinuxRun.gSgSense, gLinuxRun.gSgSenseLength);
   gCmd.gErr = static_cast<std::uint32_t>(gCmd.gSns[2]) << 16 |
               static_cast<std::uint32_t>(gCmd.gSns[12]) << 8 | gCmd.gSns[13];
   return 0;
@@ -378,7 +380,7 @@ int RunLinuxProgram(LinuxApi& api, const LinuxOptions& options) {
   edition.EndLines();
   if (options.json) {
     Say(&LinuxApi::WriteStdout, api,
-        JsonDocument(options.program.list ? "list" : "update", exit_code, gNotes.drives));
+        JsonDocument(options.program.list ? "list" : "update", exit_code, gLinuxRun.gNotes.drives));
   }
   return exit_code;
 }

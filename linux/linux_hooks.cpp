@@ -95,10 +95,10 @@ int LinuxHooks::Say(int code, int style, const char* own_line) const {
   // A drive's update begins: what is said from here is about it.
   std::memset(gDrive.gInq, 0, sizeof gDrive.gInq);
   PrintText(own_line);
-  gNotes.drive_words.clear();
-  gNotes.yes_answers.clear();
-  gNotes.progress_tenth = -1;
-  gNotes.capturing = true;
+  gLinuxRun.gNotes.drive_words.clear();
+  gLinuxRun.gNotes.yes_answers.clear();
+  gLinuxRun.gNotes.progress_tenth = -1;
+  gLinuxRun.gNotes.capturing = true;
   return 0;
 }
 
@@ -128,20 +128,20 @@ void LinuxHooks::DriveDone(int, DriveOutcome outcome) const {
   const std::string& path = TargetPath(gRun.gDevId);
   const bool failed = outcome == DriveOutcome::kFailed || outcome == DriveOutcome::kStoppedRun;
   if (failed && gDrive.gInq[8] != 0 && KernelRevision(gDrive.gInq)) NoticeLeftInKernel(path);
-  gNotes.capturing = false;
+  gLinuxRun.gNotes.capturing = false;
 
   JsonDrive d;
   d.node = path;
-  TakeInquiry(gSrTarget[gRun.gDevId].inquiry, d.vendor, d.product, d.revision, d.date);
+  TakeInquiry(gLinuxRun.gSrTarget[gRun.gDevId].inquiry, d.vendor, d.product, d.revision, d.date);
   if (gDrive.gInq[8] != 0) {
     std::string vendor, product;
     TakeInquiry(gDrive.gInq, vendor, product, d.after_revision, d.after_date);
     d.after_known = true;
   }
   d.verdict = OutcomeName(outcome);
-  d.words = SaidLines(gNotes.drive_words);
+  d.words = SaidLines(gLinuxRun.gNotes.drive_words);
   SumUp(path, outcome, d);
-  gNotes.drives.push_back(d);
+  gLinuxRun.gNotes.drives.push_back(d);
 }
 
 void LinuxHooks::DriveListed(const ListedDrive& listed) const {
@@ -151,11 +151,11 @@ void LinuxHooks::DriveListed(const ListedDrive& listed) const {
   d.verdict = listed.verdict;
   d.to = Text(reinterpret_cast<const unsigned char*>(listed.to), std::strlen(listed.to));
   d.words = SaidLines(listed.words);
-  gNotes.drives.push_back(d);
+  gLinuxRun.gNotes.drives.push_back(d);
 }
 
 bool LinuxHooks::MayChangeDrive() const {
-  if (gOptions->program.ignore_power) return true;
+  if (gLinuxRun.gOptions->program.ignore_power) return true;
   const PowerState power = Os().ReadPower();
   if (!power.has_battery || power.on_mains || power.percent >= kLowBatteryPercent) return true;
   NoticeLowBattery(TargetPath(gRun.gDevId), power.percent);
@@ -218,12 +218,12 @@ void LinuxHooks::ShowProgress(long percent) const {
   // tenth of the transfer.
   if (!ProgressOnTerminal()) {
     const int tenth = static_cast<int>(percent / 10);
-    if (tenth <= gNotes.progress_tenth) return;
-    gNotes.progress_tenth = tenth;
+    if (tenth <= gLinuxRun.gNotes.progress_tenth) return;
+    gLinuxRun.gNotes.progress_tenth = tenth;
   }
-  gNotes.progress = true;
+  gLinuxRun.gNotes.progress = true;
   PrintProgressLine(percent);
-  gNotes.progress = false;
+  gLinuxRun.gNotes.progress = false;
 }
 
 void LinuxHooks::ShowTransferComplete(bool reflashes) const {

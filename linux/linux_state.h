@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command/request.h"
+#include "core/run/look_only.h"
 #include "linux/json_summary.h"
 #include "linux/linux_api.h"
 #include "linux/options.h"
@@ -28,19 +29,6 @@ struct SrTarget {
   int fd = -1;
   unsigned char inquiry[kInquiryKept] = {};
 };
-extern SrTarget gSrTarget[kMaxDrives];
-
-// Sense of the last request that ended in CHECK CONDITION, as the driver
-// left it, and how many bytes it wrote.
-extern std::uint8_t gSgSense[32];
-extern std::uint8_t gSgSenseLength;
-
-// 1 once the missing right to send vendor commands has been reported.
-extern int gRawIoReported;
-
-// Drives this release applies to that the run left alone before any check:
-// mounted, or held by another program.
-extern int gNotTaken;
 
 // What the run has said and found: the words about the current drive, for
 // the line that sums it up and for --json, and the questions --yes answered.
@@ -57,16 +45,36 @@ struct RunNotes {
   std::map<std::string, int> yes_answers;  // for the current drive, by question
   std::vector<JsonDrive> drives;           // for --json
 };
-extern RunNotes gNotes;
+
+struct LinuxRun {
+  LinuxApi* gLinux = nullptr;
+  const LinuxOptions* gOptions = nullptr;
+  SrTarget gSrTarget[kMaxDrives];
+  // Sense of the last request that ended in CHECK CONDITION, as the driver
+  // left it, and how many bytes it wrote.
+  std::uint8_t gSgSense[32]{};
+  std::uint8_t gSgSenseLength = 0;
+  // 1 once the missing right to send vendor commands has been reported.
+  int gRawIoReported = 0;
+  // Drives this release applies to that the run left alone before any check:
+  // mounted, or held by another program.
+  int gNotTaken = 0;
+  // Why the enumeration of a listing left each drive alone, the text its
+  // SeenDrive points to.
+  std::string gNotTakenText[kListedDrives];
+  RunNotes gNotes;
+};
+
+// The edition's state. It outlives every call: the nodes are held from the
+// enumeration to EndCmdApi, the transport leaves a failed command's sense for
+// the step after it, and the run's words are gathered for its summary.
+extern LinuxRun gLinuxRun;
 
 // Whether the progress line goes to a terminal (else to a log or a pipe).
 bool ProgressOnTerminal();
 
-extern LinuxApi* gLinux;
-extern const LinuxOptions* gOptions;
-
 inline LinuxApi& Os() {
-  return *gLinux;
+  return *gLinuxRun.gLinux;
 }
 
 // "/dev/sr0" for node 0 in the device directory.

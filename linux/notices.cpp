@@ -49,8 +49,8 @@ std::string BusyText(const std::string& path) {
 }
 
 void NoticeNoRawIo(const std::string& path) {
-  if (gRawIoReported != 0) return;
-  gRawIoReported = 1;
+  if (gLinuxRun.gRawIoReported != 0) return;
+  gLinuxRun.gRawIoReported = 1;
   ErrorLine(path +
             ": the kernel refused a vendor command; sending the firmware needs root or the "
             "CAP_SYS_RAWIO capability. The drive was not changed by it.");
@@ -77,7 +77,7 @@ void NoticeLeftAlone(const std::string& path, const std::string& text) {
   d.node = path;
   d.verdict = "left-alone";
   d.words = {text};
-  gNotes.drives.push_back(d);
+  gLinuxRun.gNotes.drives.push_back(d);
 }
 
 void NoticeFileUnreadable(const std::string& name, const std::string& folder,

@@ -59,8 +59,8 @@ void Trace(const std::string& place, const std::uint8_t* cdb, int dir, const voi
 }
 
 void ForgetSense() {
-  gSgSenseLength = 0;
-  std::memset(gSgSense, 0, sizeof gSgSense);
+  gLinuxRun.gSgSenseLength = 0;
+  std::memset(gLinuxRun.gSgSense, 0, sizeof gLinuxRun.gSgSense);
   std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
 }
 
@@ -68,7 +68,7 @@ void ForgetSense() {
 
 CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, int cdb_length,
                    int dir, void* buffer, std::uint32_t length, std::uint32_t timeout_ms) {
-  std::uint8_t sense[sizeof gSgSense] = {};
+  std::uint8_t sense[sizeof gLinuxRun.gSgSense] = {};
   SgIoRecord r;
   r.dxfer_direction = DirectionOf(dir);
   r.cmd_len = static_cast<std::uint8_t>(std::clamp(cdb_length, 0, 16));
@@ -89,11 +89,11 @@ CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, in
   }
   if (result == CmdResult::kCheckCondition) {
     // The driver says how much sense it wrote; never copy past either buffer.
-    gSgSenseLength = std::min<std::uint8_t>({r.sb_len_wr, kSenseLength});
-    std::memset(gSgSense, 0, sizeof gSgSense);
-    std::memcpy(gSgSense, sense, gSgSenseLength);
+    gLinuxRun.gSgSenseLength = std::min<std::uint8_t>({r.sb_len_wr, kSenseLength});
+    std::memset(gLinuxRun.gSgSense, 0, sizeof gLinuxRun.gSgSense);
+    std::memcpy(gLinuxRun.gSgSense, sense, gLinuxRun.gSgSenseLength);
     std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
-    std::memcpy(gCmd.gSns, gSgSense, gSgSenseLength);
+    std::memcpy(gCmd.gSns, gLinuxRun.gSgSense, gLinuxRun.gSgSenseLength);
   } else if (result != CmdResult::kGood) {
     // The command did not complete (refused, time-out, reset, a lost
     // device): whatever sense the buffer holds does not belong to it.
@@ -104,7 +104,7 @@ CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, in
 }
 
 CmdResult ExecSgIo(TagCmdIrp* irp) {
-  const SrTarget& target = gSrTarget[irp->DevId];
+  const SrTarget& target = gLinuxRun.gSrTarget[irp->DevId];
   const std::uint32_t timeout = irp->TimeOut == 0 ? kDefaultTimeoutMs : irp->TimeOut;
   return SendSgIo(target.fd, target.path, irp->Cdb, irp->CdbLen, irp->XferDir, irp->pXferBuf,
                   irp->XferLen, timeout);

@@ -37,8 +37,8 @@ int AskOnTerminal(const char* text, unsigned flags) {
   PrintText(text);
   PrintText(prompt);
 
-  if (gOptions->yes) {
-    if (++gNotes.yes_answers[text] > kYesAnswersPerQuestion) {
+  if (gLinuxRun.gOptions->yes) {
+    if (++gLinuxRun.gNotes.yes_answers[text] > kYesAnswersPerQuestion) {
       PrintText(yes_no ? "no (--yes answers this question at most twice for a drive)\r\n"
                        : "cancel (--yes answers this question at most twice for a drive)\r\n");
       return decline;

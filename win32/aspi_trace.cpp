@@ -37,14 +37,14 @@ int DirOf(std::uint8_t flags) {
 }
 
 const char* StatusOfBlock() {
-  switch (gSrb->SRB_Status) {
+  switch (gWin32.gSrb->SRB_Status) {
     case kSsComp:
       return "good";
     case kSsAborted:
       return "aborted";
     case kSsErr:
-      if (gSrb->SRB_HaStat == kHaStatTimeout) return "timeout";
-      return gSrb->SRB_TargStat == kCheckCondition ? "check-condition" : "failed";
+      if (gWin32.gSrb->SRB_HaStat == kHaStatTimeout) return "timeout";
+      return gWin32.gSrb->SRB_TargStat == kCheckCondition ? "check-condition" : "failed";
     default:
       return "failed";
   }
@@ -56,12 +56,13 @@ void AspiTraceSending(std::optional<std::uint32_t> limit_ms) {
   if (!TraceActive()) return;
   if (gOpen.open) AspiTraceEnded("failed");  // lost track of: never seen to end
   gOpen.open = true;
-  gOpen.at = "ha" + std::to_string(gSrb->SRB_HaId) + ":t" + std::to_string(gSrb->SRB_Target);
-  gOpen.cdb_length = std::min<int>(gSrb->SRB_CDBLen, sizeof gOpen.cdb);
-  std::memcpy(gOpen.cdb, gSrb->CDBByte, sizeof gOpen.cdb);
-  gOpen.dir = DirOf(gSrb->SRB_Flags);
-  gOpen.data = gSrb->SRB_BufPointer;
-  gOpen.length = gOpen.dir == kXferNone ? 0 : gSrb->SRB_BufLen;
+  gOpen.at =
+      "ha" + std::to_string(gWin32.gSrb->SRB_HaId) + ":t" + std::to_string(gWin32.gSrb->SRB_Target);
+  gOpen.cdb_length = std::min<int>(gWin32.gSrb->SRB_CDBLen, sizeof gOpen.cdb);
+  std::memcpy(gOpen.cdb, gWin32.gSrb->CDBByte, sizeof gOpen.cdb);
+  gOpen.dir = DirOf(gWin32.gSrb->SRB_Flags);
+  gOpen.data = gWin32.gSrb->SRB_BufPointer;
+  gOpen.length = gOpen.dir == kXferNone ? 0 : gWin32.gSrb->SRB_BufLen;
   gOpen.limit_ms = limit_ms;
   gOpen.started = Os().timeGetTime();
 }
@@ -80,8 +81,8 @@ void AspiTraceEnded(const char* status) {
   t.timeout_ms = gOpen.limit_ms;
   t.status = status != nullptr ? status : StatusOfBlock();
   if (std::strcmp(t.status, "check-condition") == 0) {
-    t.sense = gSrb->SenseArea;
-    t.sense_length = std::min<int>(gSrb->SRB_SenseLen, static_cast<int>(kAspiSenseLength));
+    t.sense = gWin32.gSrb->SenseArea;
+    t.sense_length = std::min<int>(gWin32.gSrb->SRB_SenseLen, static_cast<int>(kAspiSenseLength));
   }
   // A request turned down at once never reached a drive: no time of its
   // own, and no data.

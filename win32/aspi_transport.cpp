@@ -37,12 +37,12 @@ std::uint8_t DirFlags(int dir) {
 }
 
 Dword Send(void* srb) {
-  return Os().CallSendASPI32Command(gSendASPI32Command, srb);
+  return Os().CallSendASPI32Command(gWin32.gSendASPI32Command, srb);
 }
 
 // Waits until the manager no longer holds the block, within `limit_ms`.
 bool BlockReleased(Dword limit_ms) {
-  for (Dword waited = 0; gSrb->SRB_Status == kSsPending; waited += kReleasePauseMs) {
+  for (Dword waited = 0; gWin32.gSrb->SRB_Status == kSsPending; waited += kReleasePauseMs) {
     if (waited >= limit_ms) return false;
     Os().Sleep(kReleasePauseMs);
   }
@@ -57,60 +57,60 @@ bool BlockReleased(Dword limit_ms) {
 // True when the block came back.
 bool EndUnfinished() {
   std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
-  if (gSrb->SRB_Status != kSsPending) return true;  // it ended after all
+  if (gWin32.gSrb->SRB_Status != kSsPending) return true;  // it ended after all
   SrbAbort abort{};
   abort.SRB_Cmd = kScAbortSrb;
-  abort.SRB_HaId = gSrb->SRB_HaId;
-  abort.SRB_ToAbort = gSrb;
+  abort.SRB_HaId = gWin32.gSrb->SRB_HaId;
+  abort.SRB_ToAbort = gWin32.gSrb;
   Send(&abort);
   if (BlockReleased(kReleaseLimitMs)) return true;
-  gSrbHeld = true;
+  gWin32.gSrbHeld = true;
   return false;
 }
 
 // A block the manager turned down at once (no such adapter or target) is
 // finished: its event will never be signalled, so nothing may wait for it.
 bool RejectedAtOnce(Dword sent) {
-  return sent != kSsPending && gSrb->SRB_Status != kSsPending;
+  return sent != kSsPending && gWin32.gSrb->SRB_Status != kSsPending;
 }
 
 // The outcome of a finished block.
 CmdResult Completion(const TagCmdIrp& irp) {
-  if (gSrb->SRB_Status == kSsComp) return CmdResult::kGood;
-  std::memcpy(gCmd.gSns, gSrb->SenseArea, kAspiSenseLength);
+  if (gWin32.gSrb->SRB_Status == kSsComp) return CmdResult::kGood;
+  std::memcpy(gCmd.gSns, gWin32.gSrb->SenseArea, kAspiSenseLength);
   GetErrInfo();
   // Behind the Intel IDE driver a NOT READY failure counts as success for
   // every command but TEST UNIT READY.
-  if (gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return CmdResult::kGood;
+  if (gWin32.gIntel == 1 && irp.Cdb[0] != 0 && LastSense().key == 2) return CmdResult::kGood;
   return CmdResult::kCheckCondition;
 }
 
 void FillBlock(const TagCmdIrp& irp) {
-  std::memset(gSrb, 0, sizeof *gSrb);
-  gSrb->SRB_Cmd = kScExecScsiCmd;
-  gSrb->SRB_HaId = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].HaId);
-  gSrb->SRB_Target = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].Target);
-  gSrb->SRB_Lun = 0;
-  gSrb->SRB_BufLen = irp.XferLen;
-  gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(irp.pXferBuf);
-  gSrb->SRB_SenseLen = kAspiSenseLength;
-  gSrb->SRB_CDBLen = static_cast<std::uint8_t>(irp.CdbLen);
-  std::memcpy(gSrb->CDBByte, irp.Cdb, sizeof gSrb->CDBByte);
+  std::memset(gWin32.gSrb, 0, sizeof *gWin32.gSrb);
+  gWin32.gSrb->SRB_Cmd = kScExecScsiCmd;
+  gWin32.gSrb->SRB_HaId = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].HaId);
+  gWin32.gSrb->SRB_Target = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].Target);
+  gWin32.gSrb->SRB_Lun = 0;
+  gWin32.gSrb->SRB_BufLen = irp.XferLen;
+  gWin32.gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(irp.pXferBuf);
+  gWin32.gSrb->SRB_SenseLen = kAspiSenseLength;
+  gWin32.gSrb->SRB_CDBLen = static_cast<std::uint8_t>(irp.CdbLen);
+  std::memcpy(gWin32.gSrb->CDBByte, irp.Cdb, sizeof gWin32.gSrb->CDBByte);
 }
 
 // WRITE BUFFER to a drive on the IEEE 1394 adapter, and the re-flash of a
 // model that answers late after it, are polled instead of waited for.
 bool Polled(const TagCmdIrp& irp) {
   const auto ha = static_cast<std::uint8_t>(gCmd.drvid[irp.DevId].HaId);
-  if (static_cast<int>(ha) == gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
+  if (static_cast<int>(ha) == gWin32.gIEEE && irp.Cdb[0] == kOpWriteBuffer) return true;
   return irp.Cdb[0] == kOpWriteBuffer && irp.Cdb[1] == kBufModeReflash &&
          DvdrwModelOf(gDrive.gModel).answers_late_after_reflash;
 }
 
 CmdResult ExecPolled(const TagCmdIrp& irp) {
-  gSrb->SRB_Flags = DirFlags(irp.XferDir);
+  gWin32.gSrb->SRB_Flags = DirFlags(irp.XferDir);
   AspiTraceSending(irp.TimeOut != 0 ? std::optional<std::uint32_t>(irp.TimeOut) : std::nullopt);
-  Send(gSrb);
+  Send(gWin32.gSrb);
   std::uint32_t elapsed = 0;
   do {
     Os().Sleep(kPollPauseMs);
@@ -122,19 +122,19 @@ CmdResult ExecPolled(const TagCmdIrp& irp) {
         return CmdResult::kTimeout;
       }
     }
-  } while (gSrb->SRB_Status == kSsPending);
+  } while (gWin32.gSrb->SRB_Status == kSsPending);
   AspiTraceEnded();
   return Completion(irp);
 }
 
 CmdResult ExecWithEvent(const TagCmdIrp& irp) {
   Handle event = Os().CreateEventA(false, false);
-  gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
-  gSrb->SRB_PostProc = event;
+  gWin32.gSrb->SRB_Flags = static_cast<std::uint8_t>(kSrbEventNotify | DirFlags(irp.XferDir));
+  gWin32.gSrb->SRB_PostProc = event;
   const Dword limit = irp.TimeOut == 0 || gDrive.gOemId == kOemScsi ? kInfinite : irp.TimeOut;
   AspiTraceSending(gCmd.gNoWait == 1 || limit == kInfinite ? std::nullopt
                                                            : std::optional<std::uint32_t>(limit));
-  const Dword sent = Send(gSrb);
+  const Dword sent = Send(gWin32.gSrb);
   if (RejectedAtOnce(sent)) {
     AspiTraceEnded("not-sent");
     Os().CloseHandle(event);
@@ -142,7 +142,7 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
     return CmdResult::kTransportFailure;
   }
   if (gCmd.gNoWait == 1) {
-    gSrbEvent = event;  // AspiChkCmdEnd finishes the command
+    gWin32.gSrbEvent = event;  // AspiChkCmdEnd finishes the command
     return CmdResult::kGood;
   }
   if (Os().WaitForSingleObject(event, limit) != kWaitObject0) {
@@ -165,7 +165,7 @@ ResultCodes AspiCodesFor(const TagCmdIrp& irp) {
 }
 
 CmdResult ExecAspi(TagCmdIrp* irp) {
-  if (gSrbHeld) {
+  if (gWin32.gSrbHeld) {
     std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
     return CmdResult::kTransportFailure;
   }
@@ -175,56 +175,56 @@ CmdResult ExecAspi(TagCmdIrp* irp) {
 
 int AspiChkCmdEnd() {
   gCmd.gNoWait = 0;
-  if (gSrbEvent == nullptr) {
+  if (gWin32.gSrbEvent == nullptr) {
     // Nothing waits on an event: the command was turned down at once, or
     // polled to its end. The block's status tells.
-    if (gSrbHeld || gSrb->SRB_Status == kSsPending) return 1;
+    if (gWin32.gSrbHeld || gWin32.gSrb->SRB_Status == kSsPending) return 1;
     AspiTraceEnded();
-    return gSrb->SRB_Status == kSsComp ? 0 : -1;
+    return gWin32.gSrb->SRB_Status == kSsComp ? 0 : -1;
   }
-  if (Os().WaitForSingleObject(gSrbEvent, 0) != kWaitObject0) return 1;
-  Os().CloseHandle(gSrbEvent);
-  gSrbEvent = nullptr;
+  if (Os().WaitForSingleObject(gWin32.gSrbEvent, 0) != kWaitObject0) return 1;
+  Os().CloseHandle(gWin32.gSrbEvent);
+  gWin32.gSrbEvent = nullptr;
   AspiTraceEnded();
-  return gSrb->SRB_Status == kSsComp ? 0 : -1;
+  return gWin32.gSrb->SRB_Status == kSsComp ? 0 : -1;
 }
 
 void AspiEndPosted() {
   gCmd.gNoWait = 0;
-  if (gSrbHeld || gSrb == nullptr) return;
+  if (gWin32.gSrbHeld || gWin32.gSrb == nullptr) return;
   // A request that ended before it was given up reads as it ended.
-  if (gSrb->SRB_Status != kSsPending) AspiTraceEnded();
-  const bool released = gSrb->SRB_Status != kSsPending || EndUnfinished();
+  if (gWin32.gSrb->SRB_Status != kSsPending) AspiTraceEnded();
+  const bool released = gWin32.gSrb->SRB_Status != kSsPending || EndUnfinished();
   AspiTraceEnded("aborted");
   if (!released) return;  // its event may still be signalled: it stays open
-  if (gSrbEvent != nullptr) Os().CloseHandle(gSrbEvent);
-  gSrbEvent = nullptr;
+  if (gWin32.gSrbEvent != nullptr) Os().CloseHandle(gWin32.gSrbEvent);
+  gWin32.gSrbEvent = nullptr;
 }
 
 CmdResult AspiProbe(int ha, int target, const std::uint8_t* cdb, int cdb_length, void* buffer,
                     std::uint32_t length) {
-  if (gSrbHeld) return CmdResult::kTransportFailure;
-  std::memset(gSrb, 0, sizeof *gSrb);
-  gSrb->SRB_Cmd = kScExecScsiCmd;
-  gSrb->SRB_HaId = static_cast<std::uint8_t>(ha);
-  gSrb->SRB_Flags = kSrbEventNotify | kSrbDirIn;
-  gSrb->SRB_Target = static_cast<std::uint8_t>(target);
-  gSrb->SRB_Lun = 0;
-  gSrb->SRB_BufLen = length;
-  gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(buffer);
-  gSrb->SRB_SenseLen = 0;
-  gSrb->SRB_CDBLen = static_cast<std::uint8_t>(cdb_length);
-  std::memcpy(gSrb->CDBByte, cdb, static_cast<std::size_t>(cdb_length));
+  if (gWin32.gSrbHeld) return CmdResult::kTransportFailure;
+  std::memset(gWin32.gSrb, 0, sizeof *gWin32.gSrb);
+  gWin32.gSrb->SRB_Cmd = kScExecScsiCmd;
+  gWin32.gSrb->SRB_HaId = static_cast<std::uint8_t>(ha);
+  gWin32.gSrb->SRB_Flags = kSrbEventNotify | kSrbDirIn;
+  gWin32.gSrb->SRB_Target = static_cast<std::uint8_t>(target);
+  gWin32.gSrb->SRB_Lun = 0;
+  gWin32.gSrb->SRB_BufLen = length;
+  gWin32.gSrb->SRB_BufPointer = static_cast<std::uint8_t*>(buffer);
+  gWin32.gSrb->SRB_SenseLen = 0;
+  gWin32.gSrb->SRB_CDBLen = static_cast<std::uint8_t>(cdb_length);
+  std::memcpy(gWin32.gSrb->CDBByte, cdb, static_cast<std::size_t>(cdb_length));
 
   Handle event = Os().CreateEventA(false, false);
-  gSrb->SRB_PostProc = event;
+  gWin32.gSrb->SRB_PostProc = event;
   AspiTraceSending(std::nullopt);
-  const Dword sent = Send(gSrb);
+  const Dword sent = Send(gWin32.gSrb);
   const bool rejected = RejectedAtOnce(sent);
   if (!rejected) Os().WaitForSingleObject(event, kInfinite);
   AspiTraceEnded(rejected ? "not-sent" : nullptr);
   Os().CloseHandle(event);
-  return gSrb->SRB_Status == kSsComp ? CmdResult::kGood : CmdResult::kCheckCondition;
+  return gWin32.gSrb->SRB_Status == kSsComp ? CmdResult::kGood : CmdResult::kCheckCondition;
 }
 
 }  // namespace kelvaro::win32

@@ -81,7 +81,7 @@ bool InstancePresent(const char* instance) {
 long AutoInsertCheck() {
   char key[kDriveKeyLength + 1];
   std::memcpy(key, kDriveKey, kDriveKeyLength + 1);
-  key[kDriveKeyLength - 1] = static_cast<char>('0' + gIEEE);
+  key[kDriveKeyLength - 1] = static_cast<char>('0' + gWin32.gIEEE);
 
   Hkey drive = nullptr;
   long last = Os().RegOpenKeyExA(HkeyLocalMachine(), key, 0, kKeyAllAccess, &drive);
@@ -120,7 +120,7 @@ long AutoInsertCheck() {
         Os().RegCloseKey(drive);
         return last;
       }
-      gAutoIns = static_cast<std::uint8_t>(gAutoIns + notify);
+      gWin32.gAutoIns = static_cast<std::uint8_t>(gWin32.gAutoIns + notify);
     }
     Os().RegCloseKey(child);
   }

@@ -11,7 +11,7 @@ DrivePlace PlaceOfDrive(int index) {
   DrivePlace place{};
   if (index < 0 || index >= kMaxDrives) return place;
   const DrvId& drive = gCmd.drvid[index];
-  if (gIf == 1) {
+  if (gWin32.gIf == 1) {
     std::snprintf(place.text, sizeof place.text, "ha%d:t%d", drive.HaId, drive.Target);
   } else {
     std::snprintf(place.text, sizeof place.text, "%c:", drive.Drive);

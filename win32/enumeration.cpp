@@ -41,18 +41,18 @@ void SendMcnControl(Handle h, unsigned char prevent) {
 // A CD/DVD-class drive gets a second handle, without access rights, on which
 // its media-change notification is held off until the program ends.
 void HoldMediaChangeControl(char letter) {
-  if (gMcnCount >= kMcnRows) return;
+  if (gWin32.gMcnCount >= kMcnRows) return;
   char path[256];
   DevicePath(path, letter);
-  gMcnDrive[gMcnCount] = letter;
+  gWin32.gMcnDrive[gWin32.gMcnCount] = letter;
   Handle h = Os().CreateFileA(path, 0, kFileShareRead | kFileShareWrite, kOpenExisting, 0);
   if (h != InvalidHandleValue()) {
-    gMcnHandle[gMcnCount] = h;
+    gWin32.gMcnHandle[gWin32.gMcnCount] = h;
     SendMcnControl(h, kMcnHoldNotification);
   } else {
-    gMcnHandle[gMcnCount] = nullptr;
+    gWin32.gMcnHandle[gWin32.gMcnCount] = nullptr;
   }
-  ++gMcnCount;
+  ++gWin32.gMcnCount;
 }
 
 // Said once when a drive letter refused to open for want of rights, so that
@@ -66,8 +66,8 @@ void ShowAdministratorNeeded() {
 
 int EnumPassThrough() {
   int n = 0;
-  gMcnCount = 0;
-  gDeviceAccessDenied = false;
+  gWin32.gMcnCount = 0;
+  gWin32.gDeviceAccessDenied = false;
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     const char place[3] = {letter, ':', '\0'};
     if (!ProbesPlace(place)) continue;
@@ -77,7 +77,7 @@ int EnumPassThrough() {
       CloseDevice();
       continue;
     }
-    if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
+    if (gWin32.gOnlyPlace[0] != '\0') gWin32.gOnlyPlaceAnswered = true;
     if (gImage.pBuff[0] == kTypeWriteOnce || gImage.pBuff[0] == kTypeCdDvd)
       HoldMediaChangeControl(letter);
     const bool has_info =
@@ -92,7 +92,7 @@ int EnumPassThrough() {
     }
     CloseDevice();
   }
-  if (gDeviceAccessDenied) ShowAdministratorNeeded();
+  if (gWin32.gDeviceAccessDenied) ShowAdministratorNeeded();
   gRun.gDevn = n;
   return n;
 }
@@ -104,7 +104,7 @@ void ProbeTarget(int ha, int target, int& n) {
   if (AspiProbe(ha, target, kProbeInquiryCdb, 6, gImage.pBuff, kProbeInquiryLength) !=
       CmdResult::kGood)
     return;
-  if (gOnlyPlace[0] != '\0') gOnlyPlaceAnswered = true;
+  if (gWin32.gOnlyPlace[0] != '\0') gWin32.gOnlyPlaceAnswered = true;
   const bool has_info = AspiProbe(ha, target, kProbeDriveInfoCdb, 10, gDrive.gRwInfo,
                                   kProbeDriveInfoLength) == CmdResult::kGood;
   if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
@@ -117,20 +117,20 @@ void ProbeTarget(int ha, int target, int& n) {
 }
 
 int EnumAspi() {
-  if (gHaCount == 0) {
+  if (gWin32.gHaCount == 0) {
     gRun.gDevn = 0;
     return 0;
   }
   int n = 0;
-  const int named = gHaCount < kHaNameRows ? gHaCount : kHaNameRows;
+  const int named = gWin32.gHaCount < kHaNameRows ? gWin32.gHaCount : kHaNameRows;
   for (int ha = 0; ha < named; ++ha) {
     int last_target = 6;
-    if (std::memcmp(gHaName[ha], "ESDI_506", 8) == 0) {
+    if (std::memcmp(gWin32.gHaName[ha], "ESDI_506", 8) == 0) {
       last_target = 1;  // the Windows 9x IDE port driver: master and slave
-    } else if (std::memcmp(gHaName[ha], "intelata", 8) == 0) {
-      gIntel = 1;
+    } else if (std::memcmp(gWin32.gHaName[ha], "intelata", 8) == 0) {
+      gWin32.gIntel = 1;
       last_target = 1;
-    } else if (gIntel != 0) {
+    } else if (gWin32.gIntel != 0) {
       continue;  // with the Intel IDE driver present, other adapters are not searched
     }
     for (int target = 0; target <= last_target; ++target) ProbeTarget(ha, target, n);
@@ -145,19 +145,19 @@ int Win32EnumDevice() {
   // A layer that did not start (a buffer missing, no ASPI manager) has no
   // drive to offer: the run ends with "no target" before anything could
   // write through a buffer that is not there.
-  if (gStartUpResult != 0) {
+  if (gWin32.gStartUpResult != 0) {
     gRun.gDevn = 0;
     return 0;
   }
-  return gIf == 1 ? EnumAspi() : EnumPassThrough();
+  return gWin32.gIf == 1 ? EnumAspi() : EnumPassThrough();
 }
 
 void ReleaseMediaChangeControl() {
-  for (int i = 0; i < gMcnCount && i < kMcnRows; ++i) {
-    if (gMcnHandle[i] == nullptr) continue;
-    SendMcnControl(gMcnHandle[i], kMcnReleaseNotification);
-    Os().CloseHandle(gMcnHandle[i]);
-    gMcnHandle[i] = nullptr;
+  for (int i = 0; i < gWin32.gMcnCount && i < kMcnRows; ++i) {
+    if (gWin32.gMcnHandle[i] == nullptr) continue;
+    SendMcnControl(gWin32.gMcnHandle[i], kMcnReleaseNotification);
+    Os().CloseHandle(gWin32.gMcnHandle[i]);
+    gWin32.gMcnHandle[i] = nullptr;
   }
 }
 

@@ -5,41 +5,38 @@
 namespace kelvaro::win32 {
 namespace {
 
-ProcAddress gSetThreadExecutionState = nullptr;
-bool gLookedUp = false;
-bool gAwake = false;
-
 ProcAddress Entry() {
-  if (!gLookedUp) {
-    gLookedUp = true;
+  if (!gWin32.gLookedUp) {
+    gWin32.gLookedUp = true;
     // KERNEL32.DLL is in every Windows process: no reference is taken.
     const Handle kernel = Os().GetModuleHandleA("KERNEL32.DLL");
     if (kernel != nullptr) {
-      gSetThreadExecutionState = Os().GetProcAddressByName(kernel, "SetThreadExecutionState");
+      gWin32.gSetThreadExecutionState =
+          Os().GetProcAddressByName(kernel, "SetThreadExecutionState");
     }
   }
-  return gSetThreadExecutionState;
+  return gWin32.gSetThreadExecutionState;
 }
 
 }  // namespace
 
 void KeepAwake() {
   const ProcAddress entry = Entry();
-  if (entry == nullptr || gAwake) return;
+  if (entry == nullptr || gWin32.gAwake) return;
   Os().CallSetThreadExecutionState(entry, kEsContinuous | kEsSystemRequired);
-  gAwake = true;
+  gWin32.gAwake = true;
 }
 
 void AllowSleep() {
-  if (!gAwake) return;
+  if (!gWin32.gAwake) return;
   Os().CallSetThreadExecutionState(Entry(), kEsContinuous);
-  gAwake = false;
+  gWin32.gAwake = false;
 }
 
 void ResetKeepAwake() {
-  gSetThreadExecutionState = nullptr;
-  gLookedUp = false;
-  gAwake = false;
+  gWin32.gSetThreadExecutionState = nullptr;
+  gWin32.gLookedUp = false;
+  gWin32.gAwake = false;
 }
 
 }  // namespace kelvaro::win32

@@ -16,9 +16,6 @@ namespace {
 constexpr std::uint8_t kSenseInfoLength = 18;
 constexpr std::uint32_t kDefaultTimeoutSeconds = 60;
 
-// The drive letter OpenDevice opened, for the command trace.
-char gOpenDrive = 0;
-
 std::uint8_t DataInOf(int dir) {
   switch (dir) {
     case kXferIn:
@@ -43,13 +40,13 @@ void DevicePath(char (&path)[256], char drive) {
 }  // namespace
 
 int OpenDevice(char drive) {
-  gIEEE = -1;
+  gWin32.gIEEE = -1;
   char path[256];
   DevicePath(path, drive);
   Handle h = Os().CreateFileA(path, kGenericRead | kGenericWrite, kFileShareRead | kFileShareWrite,
                               kOpenExisting, 0);
   if (h == InvalidHandleValue()) {
-    if (Os().GetLastError() == kErrorAccessDenied) gDeviceAccessDenied = true;
+    if (Os().GetLastError() == kErrorAccessDenied) gWin32.gDeviceAccessDenied = true;
     return -1;
   }
 
@@ -67,35 +64,35 @@ int OpenDevice(char drive) {
   ScsiAddress address{};
   if (Os().DeviceIoControl(h, kIoctlScsiGetAddress, nullptr, 0, &address, sizeof address,
                            &returned)) {
-    gPathId = address.PathId;
-    gTargetId = address.TargetId;
-    gLun = address.Lun;
+    gWin32.gPathId = address.PathId;
+    gWin32.gTargetId = address.TargetId;
+    gWin32.gLun = address.Lun;
   } else if (Os().GetLastError() == kErrorNotSupported) {
     // No SCSI address: the drive sits on IEEE 1394 (SBP-2).
-    gIEEE = gRun.gDevId;
-    gPathId = gTargetId = gLun = 0;
+    gWin32.gIEEE = gRun.gDevId;
+    gWin32.gPathId = gWin32.gTargetId = gWin32.gLun = 0;
   } else {
     Os().CloseHandle(h);
     return -1;
   }
-  gDevHandle = h;
-  gOpenDrive = drive;
+  gWin32.gDevHandle = h;
+  gWin32.gOpenDrive = drive;
   return 0;
 }
 
 void CloseDevice() {
-  if (gDevHandle != nullptr) Os().CloseHandle(gDevHandle);
-  gDevHandle = nullptr;
+  if (gWin32.gDevHandle != nullptr) Os().CloseHandle(gWin32.gDevHandle);
+  gWin32.gDevHandle = nullptr;
 }
 
 CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,
                           std::uint32_t length, std::uint32_t timeout_seconds) {
-  std::memset(&gPassThrough, 0, sizeof gPassThrough);
-  ScsiPassThroughDirect& sptd = gPassThrough.sptd;
+  std::memset(&gWin32.gPassThrough, 0, sizeof gWin32.gPassThrough);
+  ScsiPassThroughDirect& sptd = gWin32.gPassThrough.sptd;
   sptd.Length = sizeof(ScsiPassThroughDirect);
-  sptd.PathId = gPathId;
-  sptd.TargetId = gTargetId;
-  sptd.Lun = gLun;
+  sptd.PathId = gWin32.gPathId;
+  sptd.TargetId = gWin32.gTargetId;
+  sptd.Lun = gWin32.gLun;
   sptd.CdbLength = static_cast<std::uint8_t>(cdb_length);
   sptd.SenseInfoLength = kSenseInfoLength;
   sptd.DataIn = DataInOf(dir);
@@ -109,16 +106,16 @@ CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void
   // The clock is read only for a trace, so that a run without one is as before.
   const bool tracing = TraceActive();
   const Dword started = tracing ? Os().timeGetTime() : 0;
-  const bool ok =
-      Os().DeviceIoControl(gDevHandle, kIoctlScsiPassThroughDirect, &gPassThrough,
-                           sizeof gPassThrough, &gPassThrough, sizeof gPassThrough, &returned);
+  const bool ok = Os().DeviceIoControl(gWin32.gDevHandle, kIoctlScsiPassThroughDirect,
+                                       &gWin32.gPassThrough, sizeof gWin32.gPassThrough,
+                                       &gWin32.gPassThrough, sizeof gWin32.gPassThrough, &returned);
   const Dword error = ok ? kErrorSuccess : Os().GetLastError();
   CmdResult result = CmdResult::kGood;
   if (sptd.ScsiStatus != 0) {
     // The driver says how much sense it left; never copy past either buffer.
     const std::size_t n = std::min<std::size_t>(
-        {sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gCmd.gSns});
-    std::memcpy(gCmd.gSns, gPassThrough.SenseBuf, n);
+        {sptd.SenseInfoLength, sizeof gWin32.gPassThrough.SenseBuf, sizeof gCmd.gSns});
+    std::memcpy(gCmd.gSns, gWin32.gPassThrough.SenseBuf, n);
     gCmd.gStatus = 2;
     result = CmdResult::kCheckCondition;
   } else if (!ok) {
@@ -133,7 +130,7 @@ CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void
   }
   if (tracing) {
     TracedCommand t;
-    t.at = std::string(1, gOpenDrive) + ":";
+    t.at = std::string(1, gWin32.gOpenDrive) + ":";
     t.cdb = cdb;
     t.cdb_length = std::clamp(cdb_length, 0, 16);
     t.dir = dir;
@@ -155,7 +152,7 @@ CmdResult ExecPassThrough(TagCmdIrp* irp) {
   if (OpenDevice(gCmd.drvid[irp->DevId].Drive) != 0) {
     // The command never reached the drive: no sense belongs to it, and
     // GetErrInfo must not find the previous command's in the record.
-    std::memset(&gPassThrough, 0, sizeof gPassThrough);
+    std::memset(&gWin32.gPassThrough, 0, sizeof gWin32.gPassThrough);
     std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
     return CmdResult::kTransportFailure;
   }

@@ -13,7 +13,7 @@ struct TagCmdIrp;
 namespace kelvaro::win32 {
 
 // Opens \\.\X: and reads its SCSI address; a drive without one is taken as
-// the IEEE 1394 drive (gIEEE = gRun.gDevId). 0 or -1.
+// the IEEE 1394 drive (gWin32.gIEEE = gRun.gDevId). 0 or -1.
 int OpenDevice(char drive);
 void CloseDevice();
 

@@ -2,16 +2,11 @@
 
 namespace kelvaro::win32 {
 
-int gIf = 0;
-int gIntel = 0;
-int gIEEE = 0;
-std::uint8_t gAutoIns = 0;
-
 void ResetPlatformFlags() {
-  gIf = 0;
-  gIntel = 0;
-  gIEEE = 0;
-  gAutoIns = 0;
+  gWin32.gIf = 0;
+  gWin32.gIntel = 0;
+  gWin32.gIEEE = 0;
+  gWin32.gAutoIns = 0;
 }
 
 }  // namespace kelvaro::win32

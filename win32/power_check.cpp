@@ -9,7 +9,7 @@
 namespace kelvaro::win32 {
 
 bool PowerAllowsChange(const char* place) {
-  if (gIgnorePower) return true;
+  if (gWin32.gIgnorePower) return true;
   SystemPowerStatus power{};
   // A Windows that cannot tell (no power management) is taken at its word.
   if (!Os().GetSystemPowerStatus(&power)) return true;

@@ -10,7 +10,7 @@ inline constexpr int kLowBatteryPercent = 30;
 // Whether the drive at `place` may be changed now: false on a computer that
 // runs on its battery below kLowBatteryPercent (an unknown charge never
 // refuses), after a line and a warning box that name the drive and ask for
-// the charger. --ignore-power (gIgnorePower) always allows it.
+// the charger. --ignore-power (gWin32.gIgnorePower) always allows it.
 bool PowerAllowsChange(const char* place);
 
 }  // namespace kelvaro::win32

@@ -45,18 +45,18 @@ bool KeyExists(const char* path) {
 }
 
 int PassThroughStartUp() {
-  gIntel = 0;
-  gPathId = gTargetId = gLun = 0;
+  gWin32.gIntel = 0;
+  gWin32.gPathId = gWin32.gTargetId = gWin32.gLun = 0;
   if (KeyExists(kIntelAccelerator)) ShowMsgId(kMsgIntelDriver, kStyleConsole);
   if (KeyExists(kIntelUltraAta)) {
-    gIntel = 1;
+    gWin32.gIntel = 1;
     ShowMsgId(kMsgIntelDriver, kStyleConsole);
   }
-  if ((gImage.pBuff = TakeBlock(kWorkBufferSize, gBuffMem)) == nullptr) return -1;
+  if ((gImage.pBuff = TakeBlock(kWorkBufferSize, gWin32.gBuffMem)) == nullptr) return -1;
   gImage.gBuffSize = kWorkBufferSize;
-  if ((gImage.pText = TakeBlock(kImageBufferNt, gTextMem)) == nullptr) return -1;
+  if ((gImage.pText = TakeBlock(kImageBufferNt, gWin32.gTextMem)) == nullptr) return -1;
   gImage.gTextSize = kImageBufferNt;
-  if ((gImage.pParam = TakeBlock(kParamBufferNt, gParamMem)) == nullptr) return -1;
+  if ((gImage.pParam = TakeBlock(kParamBufferNt, gWin32.gParamMem)) == nullptr) return -1;
   return 0;
 }
 
@@ -72,50 +72,50 @@ bool IsIeee1394Adapter(const std::uint8_t* id) {
 }
 
 int AspiStartUp() {
-  gIntel = 0;
-  gIEEE = -1;
+  gWin32.gIntel = 0;
+  gWin32.gIEEE = -1;
   unsigned char* srb_memory = nullptr;
-  if ((gImage.pBuff = TakeBlock(kAspiBlockSize, gBuffMem)) == nullptr) return -1;
+  if ((gImage.pBuff = TakeBlock(kAspiBlockSize, gWin32.gBuffMem)) == nullptr) return -1;
   gImage.gBuffSize = kAspiBlockSize;
-  if ((srb_memory = TakeBlock(kAspiBlockSize, gSrbMem)) == nullptr) return -1;
-  gSrb = reinterpret_cast<SrbExecScsiCmd*>(srb_memory);
-  if ((gImage.pText = TakeBlock(kAspiBlockSize, gTextMem)) == nullptr) return -1;
+  if ((srb_memory = TakeBlock(kAspiBlockSize, gWin32.gSrbMem)) == nullptr) return -1;
+  gWin32.gSrb = reinterpret_cast<SrbExecScsiCmd*>(srb_memory);
+  if ((gImage.pText = TakeBlock(kAspiBlockSize, gWin32.gTextMem)) == nullptr) return -1;
   gImage.gTextSize = kAspiBlockSize;
-  if ((gImage.pParam = TakeBlock(kAspiBlockSize, gParamMem)) == nullptr) return -1;
+  if ((gImage.pParam = TakeBlock(kAspiBlockSize, gWin32.gParamMem)) == nullptr) return -1;
 
-  gAspiModule = Os().LoadLibraryA("WNASPI32.DLL");
-  if (gAspiModule == nullptr) return 1;
-  gGetASPI32SupportInfo = Os().GetProcAddressByOrdinal(gAspiModule, 1);
-  gSendASPI32Command = Os().GetProcAddressByOrdinal(gAspiModule, 2);
+  gWin32.gAspiModule = Os().LoadLibraryA("WNASPI32.DLL");
+  if (gWin32.gAspiModule == nullptr) return 1;
+  gWin32.gGetASPI32SupportInfo = Os().GetProcAddressByOrdinal(gWin32.gAspiModule, 1);
+  gWin32.gSendASPI32Command = Os().GetProcAddressByOrdinal(gWin32.gAspiModule, 2);
   // A library without both entries cannot be called: the same as none.
-  if (gGetASPI32SupportInfo == nullptr || gSendASPI32Command == nullptr) return 1;
+  if (gWin32.gGetASPI32SupportInfo == nullptr || gWin32.gSendASPI32Command == nullptr) return 1;
 
-  const Dword support = Os().CallGetASPI32SupportInfo(gGetASPI32SupportInfo);
+  const Dword support = Os().CallGetASPI32SupportInfo(gWin32.gGetASPI32SupportInfo);
   if (((support >> 8) & 0xFF) == kSsFailedInit) return 2;
-  gHaCount = static_cast<std::uint8_t>(support & 0xFF);
-  if (gHaCount == 0) return 3;
+  gWin32.gHaCount = static_cast<std::uint8_t>(support & 0xFF);
+  if (gWin32.gHaCount == 0) return 3;
 
-  auto* inquiry = TakeBlock(gHaCount * sizeof(SrbHaInquiry), gHaInquiryMem);
+  auto* inquiry = TakeBlock(gWin32.gHaCount * sizeof(SrbHaInquiry), gWin32.gHaInquiryMem);
   if (inquiry == nullptr) return -1;
-  gHaInquiry = reinterpret_cast<SrbHaInquiry*>(inquiry);
+  gWin32.gHaInquiry = reinterpret_cast<SrbHaInquiry*>(inquiry);
 
-  // gHaName has room for 16 adapters; adapters beyond them are not used.
-  const int named = gHaCount < kHaNameRows ? gHaCount : kHaNameRows;
+  // gWin32.gHaName has room for 16 adapters; adapters beyond them are not used.
+  const int named = gWin32.gHaCount < kHaNameRows ? gWin32.gHaCount : kHaNameRows;
   for (int i = 0; i < named; ++i) {
-    SrbHaInquiry& block = gHaInquiry[i];
+    SrbHaInquiry& block = gWin32.gHaInquiry[i];
     block.SRB_Cmd = kScHaInquiry;
     block.SRB_HaId = static_cast<std::uint8_t>(i);
-    Os().CallSendASPI32Command(gSendASPI32Command, &block);
-    std::memcpy(gHaName[i], block.HA_Identifier, sizeof block.HA_Identifier);
-    if (IdentifierIs(gHaName[i], "intelata")) {
-      if (gIntel == 0) ShowMsgId(kMsgIntelDriver, kStyleConsole);
-      gIntel = 1;
-    } else if (IsIeee1394Adapter(gHaName[i])) {
-      gIEEE = i;
+    Os().CallSendASPI32Command(gWin32.gSendASPI32Command, &block);
+    std::memcpy(gWin32.gHaName[i], block.HA_Identifier, sizeof block.HA_Identifier);
+    if (IdentifierIs(gWin32.gHaName[i], "intelata")) {
+      if (gWin32.gIntel == 0) ShowMsgId(kMsgIntelDriver, kStyleConsole);
+      gWin32.gIntel = 1;
+    } else if (IsIeee1394Adapter(gWin32.gHaName[i])) {
+      gWin32.gIEEE = i;
       ShowMsgId(kMsgIeee1394, kStyleConsole);
     }
   }
-  if (gIEEE != -1) AutoInsertCheck();
+  if (gWin32.gIEEE != -1) AutoInsertCheck();
   return 0;
 }
 
@@ -123,48 +123,48 @@ int AspiStartUp() {
 
 int Win32InitCmdApi() {
   // Only the drives this start-up finds count.
-  gAutoIns = 0;
+  gWin32.gAutoIns = 0;
   OsVersionInfoA version{};
   version.dwOSVersionInfoSize = sizeof version;
-  gIf = 0;
+  gWin32.gIf = 0;
   if (Os().GetVersionExA(&version)) {
     // Windows 95, 98 and Me reach the drives through ASPI; the NT family, and
     // anything else, through the pass-through.
     if (version.dwPlatformId == kVerPlatformWin32Windows &&
         (version.dwMinorVersion == 0 || version.dwMinorVersion == 10 ||
          version.dwMinorVersion == 90)) {
-      gIf = 1;
+      gWin32.gIf = 1;
     }
   }
-  gStartUpResult = gIf == 1 ? AspiStartUp() : PassThroughStartUp();
-  return gStartUpResult;
+  gWin32.gStartUpResult = gWin32.gIf == 1 ? AspiStartUp() : PassThroughStartUp();
+  return gWin32.gStartUpResult;
 }
 
 void Win32EndCmdApi() {
-  if (gIf == 0) {
+  if (gWin32.gIf == 0) {
     ReleaseMediaChangeControl();
-    FreeBlock(gParamMem);
-    FreeBlock(gTextMem);
-    FreeBlock(gBuffMem);
-  } else if (!gSrbHeld) {
+    FreeBlock(gWin32.gParamMem);
+    FreeBlock(gWin32.gTextMem);
+    FreeBlock(gWin32.gBuffMem);
+  } else if (!gWin32.gSrbHeld) {
     // A posted re-flash that never completed leaves its event behind: the
     // program is done with it either way. (A block the manager still holds
     // keeps its event and memory, as the drive may yet answer through them.)
-    if (gSrbEvent != nullptr) {
-      Os().CloseHandle(gSrbEvent);
-      gSrbEvent = nullptr;
+    if (gWin32.gSrbEvent != nullptr) {
+      Os().CloseHandle(gWin32.gSrbEvent);
+      gWin32.gSrbEvent = nullptr;
     }
-    FreeBlock(gParamMem);
-    FreeBlock(gTextMem);
-    FreeBlock(gSrbMem);
-    FreeBlock(gBuffMem);
-    if (gHaCount != 0) FreeBlock(gHaInquiryMem);
+    FreeBlock(gWin32.gParamMem);
+    FreeBlock(gWin32.gTextMem);
+    FreeBlock(gWin32.gSrbMem);
+    FreeBlock(gWin32.gBuffMem);
+    if (gWin32.gHaCount != 0) FreeBlock(gWin32.gHaInquiryMem);
   }
   gImage.pParam = gImage.pText = gImage.pBuff = nullptr;
   gImage.gTextSize = 0;
   gImage.gBuffSize = 0;
-  gSrb = nullptr;
-  gHaInquiry = nullptr;
+  gWin32.gSrb = nullptr;
+  gWin32.gHaInquiry = nullptr;
 }
 
 }  // namespace kelvaro::win32

@@ -14,7 +14,7 @@ int Win32InitCmdApi();
 void Win32EndCmdApi();
 
 // Sums the AutoInsertNotification bytes of present IEEE 1394 drives into
-// gAutoIns (Windows 9x registry). Returns the registry error that ended it.
+// gWin32.gAutoIns (Windows 9x registry). Returns the registry error that ended it.
 long AutoInsertCheck();
 
 // Whether the SBP-2 device instance `instance` is configured now.

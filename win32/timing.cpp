@@ -2,16 +2,15 @@
 
 #include "core/access/clock.h"
 #include "win32/win32_api.h"
+#include "win32/win32_state.h"
 
 namespace kelvaro::win32 {
-
-unsigned gTmPeriod = 0;
 
 void GetStartTime(Win32Api& api) {
   // Ask for the finest period the timer grants, normally 1 ms.
   unsigned period = 1;
   while (api.timeBeginPeriod(period) != kTimerNoError) ++period;
-  gTmPeriod = period;
+  gWin32.gTmPeriod = period;
   gRun.startTime = api.timeGetTime();
 }
 
@@ -22,7 +21,7 @@ std::uint32_t ReportTime(Win32Api& api) {
 
 void EndTime(Win32Api& api) {
   gRun.stopTime = api.timeGetTime();
-  api.timeEndPeriod(gTmPeriod);
+  api.timeEndPeriod(gWin32.gTmPeriod);
 }
 
 void WaitTime(Win32Api& api, long ms) {
@@ -33,7 +32,7 @@ void WaitTime(Win32Api& api, long ms) {
   // Sleep for the bulk of the wait, so that minutes of re-flashing do not
   // keep a processor busy, and spin on the clock for the rest: Sleep may
   // wake up to a timer period late, the clock is exact to the millisecond.
-  const std::uint32_t spin = gTmPeriod + 1;
+  const std::uint32_t spin = gWin32.gTmPeriod + 1;
   for (;;) {
     ReportTime(api);
     const std::uint32_t elapsed = gRun.lapTime - gRun.startTime;
@@ -44,7 +43,7 @@ void WaitTime(Win32Api& api, long ms) {
 }
 
 void ResetTiming() {
-  gTmPeriod = 0;
+  gWin32.gTmPeriod = 0;
 }
 
 }  // namespace kelvaro::win32

@@ -7,8 +7,6 @@ namespace kelvaro::win32 {
 
 class Win32Api;
 
-extern unsigned gTmPeriod;  // timer period GetStartTime obtained
-
 // These set kelvaro::gRun.startTime, gRun.lapTime and gRun.stopTime.
 void GetStartTime(Win32Api& api);
 std::uint32_t ReportTime(Win32Api& api);

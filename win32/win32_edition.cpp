@@ -27,10 +27,10 @@
 namespace kelvaro::win32 {
 
 Win32Edition::Win32Edition(Win32Api& api) : api_(api) {
-  gOs = &api;
+  gWin32.gOs = &api;
 }
 Win32Edition::~Win32Edition() {
-  gOs = nullptr;
+  gWin32.gOs = nullptr;
 }
 
 void Win32Edition::WriteConsole(const char* bytes, std::size_t length) {
@@ -112,7 +112,7 @@ int Win32Edition::EnumDevice() {
 int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table.
   if (irp->DevId < 0 || irp->DevId >= gRun.gDevn) return kNotInDriveTable;
-  if (gIf == 0) return CodeOf(ExecPassThrough(irp), kPassThroughCodes);
+  if (gWin32.gIf == 0) return CodeOf(ExecPassThrough(irp), kPassThroughCodes);
   // The completion mode is chosen before the block is sent: the codes too.
   const ResultCodes codes = AspiCodesFor(*irp);
   return CodeOf(ExecAspi(irp), codes);
@@ -120,13 +120,14 @@ int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
 
 int Win32Edition::GetErrInfo() {
   int result = 0;
-  if (gIf == 1) {
+  if (gWin32.gIf == 1) {
     // Nothing is sent (the sense is already in gCmd.gSns), so no time-out applies.
     result = RequestSense(gRun.gDevId, gCmd.gSns, 0);
   } else {
-    const std::size_t n = std::min<std::size_t>(
-        {gPassThrough.sptd.SenseInfoLength, sizeof gPassThrough.SenseBuf, sizeof gCmd.gSns});
-    std::memcpy(gCmd.gSns, gPassThrough.SenseBuf, n);
+    const std::size_t n =
+        std::min<std::size_t>({gWin32.gPassThrough.sptd.SenseInfoLength,
+                               sizeof gWin32.gPassThrough.SenseBuf, sizeof gCmd.gSns});
+    std::memcpy(gCmd.gSns, gWin32.gPassThrough.SenseBuf, n);
   }
   gCmd.gErr = PackSense(ReadSense(gCmd.gSns));
   return result;
@@ -173,13 +174,13 @@ void WriteLines(Win32Api& api, const char* text) {
 class CommandLineChoices {
  public:
   explicit CommandLineChoices(const Win32Options& options) {
-    gIgnorePower = options.program.ignore_power;
-    std::memcpy(gOnlyPlace, options.drive.data(),
-                std::min(options.drive.size(), sizeof gOnlyPlace - 1));
+    gWin32.gIgnorePower = options.program.ignore_power;
+    std::memcpy(gWin32.gOnlyPlace, options.drive.data(),
+                std::min(options.drive.size(), sizeof gWin32.gOnlyPlace - 1));
   }
   ~CommandLineChoices() {
-    gIgnorePower = false;
-    std::memset(gOnlyPlace, 0, sizeof gOnlyPlace);
+    gWin32.gIgnorePower = false;
+    std::memset(gWin32.gOnlyPlace, 0, sizeof gWin32.gOnlyPlace);
   }
   CommandLineChoices(const CommandLineChoices&) = delete;
   CommandLineChoices& operator=(const CommandLineChoices&) = delete;

@@ -72,7 +72,7 @@ int Win32EditionHooks::StopAfterDrive() const {
 
 // An IEEE 1394 device once seen makes every inquiry short.
 std::uint32_t Win32EditionHooks::InquiryTimeout(std::uint32_t) const {
-  return gIEEE != -1 ? 1000 : 5000;
+  return gWin32.gIEEE != -1 ? 1000 : 5000;
 }
 std::uint32_t Win32EditionHooks::StartTimeout() const {
   return TimeoutFor(Step::kWindowsStart);
@@ -82,12 +82,12 @@ bool Win32EditionHooks::SenseNeedsRequest() const {
 }
 // A drive on IEEE 1394 behind the pass-through.
 bool Win32EditionHooks::ReflashOnDefaultTimeout() const {
-  return gIf == 0 && gIEEE == gRun.gDevId;
+  return gWin32.gIf == 0 && gWin32.gIEEE == gRun.gDevId;
 }
 // ASPI on Windows 95/98/Me: for a slow drive, and for every drive behind the
 // Intel driver.
 bool Win32EditionHooks::TransportAnswersLate(bool drive_answers_late) const {
-  return gIf == 1 && (gIntel != 0 || drive_answers_late);
+  return gWin32.gIf == 1 && (gWin32.gIntel != 0 || drive_answers_late);
 }
 
 bool Win32EditionHooks::RetriesInquiryAfterReflash() const {
@@ -116,11 +116,11 @@ bool Win32EditionHooks::StopsDiscFirst() const {
 }
 // The Intel IDE driver answers so.
 bool Win32EditionHooks::UnknownDiscSenseIsReady() const {
-  return gIntel != 0;
+  return gWin32.gIntel != 0;
 }
 // Windows 95/98/Me, for a drive on the IEEE 1394 adapter.
 bool Win32EditionHooks::AutoInsertNotifies() const {
-  return gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gIEEE && gAutoIns != 0;
+  return gWin32.gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gWin32.gIEEE && gWin32.gAutoIns != 0;
 }
 std::uint32_t Win32EditionHooks::SettleInKernel() const {
   if (!IntelOnAspi()) WaitTime(2000);
@@ -137,20 +137,21 @@ bool Win32EditionHooks::JudgesSwitchBack() const {
 std::uint32_t Win32EditionHooks::SwitchBackTimeout(int model) const {
   const DvdrwModel& row = DvdrwModelOf(model);
   if (row.switch_back_timeout != 0) return row.switch_back_timeout;
-  if (gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gIEEE) return 10000;
-  if (gIf == 0 && row.answers_late_after_reflash && gIEEE == gRun.gDevId) return 20000;
-  if (gIf == 1 && row.answers_late_after_reflash) return 10000;
+  if (gWin32.gIf == 1 && gCmd.drvid[gRun.gDevId].HaId == gWin32.gIEEE) return 10000;
+  if (gWin32.gIf == 0 && row.answers_late_after_reflash && gWin32.gIEEE == gRun.gDevId)
+    return 20000;
+  if (gWin32.gIf == 1 && row.answers_late_after_reflash) return 10000;
   return 5000;
 }
 // A SCSI drive behind the pass-through, and a drive not ready or just reset
 // once an IEEE 1394 device was seen.
 bool Win32EditionHooks::RefusedSwitchBackAccepted(bool scsi_drive, std::uint8_t key) const {
-  return (scsi_drive && gIf == 0) || (gIEEE != -1 && (key == 2 || key == 6));
+  return (scsi_drive && gWin32.gIf == 0) || (gWin32.gIEEE != -1 && (key == 2 || key == 6));
 }
 // Drives on IEEE 1394 and behind the Intel driver on ASPI take 5 s; a
 // refused switch 2 s.
 std::uint32_t Win32EditionHooks::PauseAfterSwitchBack(bool refused) const {
-  if (gIEEE != -1 || IntelOnAspi()) return 5000;
+  if (gWin32.gIEEE != -1 || IntelOnAspi()) return 5000;
   return refused ? 2000 : 0;
 }
 // The Intel IDE driver on ASPI.
@@ -172,17 +173,17 @@ bool Win32EditionHooks::ShowsModelPair() const {
 }
 // "WIN2" behind the Intel driver and on Windows 95/98/Me unless patched.
 const char* Win32EditionHooks::TrailerTag(bool patched) const {
-  if (gIntel == 1) return "WIN2";
+  if (gWin32.gIntel == 1) return "WIN2";
   if (patched) return "WIN ";
-  if (gIf == 0) return "WIN ";
+  if (gWin32.gIf == 0) return "WIN ";
   return "WIN2";
 }
 // ASPI lets the program count down while the drive re-flashes.
 EditionHooks::ReflashWait Win32EditionHooks::ReflashWaiting() const {
-  return gIf == 1 ? ReflashWait::kCountWhilePosted : ReflashWait::kCommandThenCount;
+  return gWin32.gIf == 1 ? ReflashWait::kCountWhilePosted : ReflashWait::kCommandThenCount;
 }
 bool Win32EditionHooks::RefusesEarlyRomVersions() const {
-  return gIf == 1;
+  return gWin32.gIf == 1;
 }
 
 namespace {

@@ -20,8 +20,7 @@ namespace kelvaro {
 namespace {
 
 using test::FakeAccessLayer;
-using win32::gIEEE;
-using win32::gIf;
+using win32::gWin32;
 
 std::string Cdb(const TagCmdIrp& irp) {
   std::string hex;
@@ -56,7 +55,7 @@ class CommandSetTest : public testing::Test {
   CommandSetTest() {
     gImage.pBuff = buffer_;
     gRun.gDevId = 0;
-    gIEEE = -1;
+    gWin32.gIEEE = -1;
   }
   ~CommandSetTest() override { gImage.pBuff = nullptr; }
   const TagCmdIrp& Last() { return fake_.requests.back(); }
@@ -112,20 +111,20 @@ TEST_F(CommandSetTest, InquiryTimeoutFollowsTheIeee1394Drive) {
   std::uint8_t inq[96];
   InqCmd(0, inq, 0);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 5000});
-  gIEEE = 0;
+  gWin32.gIEEE = 0;
   InqCmd(0, inq, kTimeout);
   ExpectRequest(Last(), {"120000006000", kXferIn, 96, 1000});
 }
 
 TEST_F(CommandSetTest, ReflashOfTheIeee1394DriveOnPassThroughGetsTheDefaultTimeout) {
   std::uint8_t param[256] = {};
-  gIf = 0;
-  gIEEE = 0;  // the current drive is the 1394 drive
+  gWin32.gIf = 0;
+  gWin32.gIEEE = 0;  // the current drive is the 1394 drive
   WriteBuffer(0, 5, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 0u);
   WriteBuffer(0, 4, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);
-  gIf = 1;  // not on ASPI
+  gWin32.gIf = 1;  // not on ASPI
   WriteBuffer(0, 5, 0xFF, 0, 256, param, kTimeout);
   EXPECT_EQ(Last().TimeOut, 1234u);
 }

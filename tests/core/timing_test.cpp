@@ -8,6 +8,7 @@
 #include "emu/windows/emulated_windows.h"
 #include "tests/support/null_win32_api.h"
 #include "win32/timing.h"
+#include "win32/win32_state.h"
 
 namespace kelvaro {
 namespace {
@@ -25,7 +26,7 @@ TEST(WaitTime, WaitsExactlyTheEmulatedMilliseconds) {
   w.clock.Advance(123);
   win32::WaitTime(w.windows, 2000);
   EXPECT_EQ(w.clock.now(), 2123u);
-  EXPECT_EQ(win32::gTmPeriod, 1u);
+  EXPECT_EQ(win32::gWin32.gTmPeriod, 1u);
 }
 
 // The emulated Windows, with the clock readings and sleeps counted.
@@ -91,7 +92,7 @@ TEST(WaitTime, LastsAsLongAcrossTheClockWrap) {
   WrappingClock clock;
   win32::WaitTime(clock, 0x200);
   EXPECT_EQ(gRun.lapTime - gRun.startTime, 0x200u);
-  EXPECT_EQ(win32::gTmPeriod, 3u);  // the finest period the timer granted
+  EXPECT_EQ(win32::gWin32.gTmPeriod, 3u);  // the finest period the timer granted
 }
 
 }  // namespace

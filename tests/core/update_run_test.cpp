@@ -17,7 +17,7 @@ namespace kelvaro {
 namespace {
 
 using test::FakeAccessLayer;
-using win32::gIf;
+using win32::gWin32;
 
 constexpr char kBanner[] = "\n/// Kelvaro Ver2.33H\n";
 
@@ -106,7 +106,7 @@ class Win9xRefusalTest : public testing::Test {
     RunWithRows rows({Row(model, revision)});
     fake_.drives = 2;
     fake_.answers = {6};
-    gIf = if_value;  // as start-up would have chosen the transport
+    gWin32.gIf = if_value;  // as start-up would have chosen the transport
     return win32::ExitStatusOf(RunUpdate());
   }
   FakeAccessLayer fake_;

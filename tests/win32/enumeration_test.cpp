@@ -14,7 +14,7 @@ namespace {
 using test::CdbsAt;
 using test::Count;
 using test::RunJson;
-using win32::gIntel;
+using win32::gWin32;
 
 constexpr char kInquiryProbe[] = "120000006000";
 constexpr char kInfoProbe[] = "3c02f100000000003000";
@@ -96,7 +96,7 @@ TEST(EnumerateAspi, IntelAdaptersAreAnnouncedOnceAndHideOtherAdapters) {
       "aspi":{"adapters":["intelata","AIC-7890","intelata"]},
       "drives":[{"at":"ha2:t1"},{"at":"ha1:t0"}]})");
   EXPECT_EQ(Count(r.console, "\r\nDetect the Intel's IDE driver."), 1);
-  EXPECT_EQ(gIntel, 1);
+  EXPECT_EQ(gWin32.gIntel, 1);
   EXPECT_EQ(gRun.gDevn, 1);
   EXPECT_EQ(gCmd.drvid[0].HaId, 2);
   EXPECT_TRUE(CdbsAt(r, "ha1:t0").empty());

@@ -145,7 +145,7 @@ TEST(PowerAllowsChange, ReadsTheLineStatusAndTheCharge) {
     win32::ResetWin32State();
     EXPECT_EQ(win32::PowerAllowsChange("D:"), row.allowed)
         << int(row.line) << " " << int(row.percent);
-    win32::gIgnorePower = true;
+    win32::gWin32.gIgnorePower = true;
     EXPECT_TRUE(win32::PowerAllowsChange("D:"));
     win32::ResetWin32State();
     UnbindAccess();

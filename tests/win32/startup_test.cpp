@@ -11,10 +11,7 @@ namespace {
 
 using test::Count;
 using test::RunJson;
-using win32::gAutoIns;
-using win32::gIEEE;
-using win32::gIf;
-using win32::gIntel;
+using win32::gWin32;
 
 TEST(StartUp, WindowsVersionChoosesTheTransport) {
   struct Case {
@@ -27,7 +24,7 @@ TEST(StartUp, WindowsVersionChoosesTheTransport) {
         Case{R"({"platform":1,"major":4,"minor":20})", 0},
         Case{R"({"platform":3,"major":1,"minor":0})", 0}}) {
     RunJson(std::string(R"({"os":)") + c.os + "}");
-    EXPECT_EQ(gIf, c.expected_if) << c.os;
+    EXPECT_EQ(gWin32.gIf, c.expected_if) << c.os;
   }
 }
 
@@ -37,11 +34,11 @@ TEST(StartUp, IntelKeysAreAnnouncedAndOnlyTheUltraAtaDriverCounts) {
       "HKLM\\SOFTWARE\\INTEL\\Intel Ultra ATA Storage Driver":{}}})";
   emu::RunRecord r = RunJson(kBoth);
   EXPECT_EQ(Count(r.console, "\r\nDetect the Intel's IDE driver."), 2);
-  EXPECT_EQ(gIntel, 1);
+  EXPECT_EQ(gWin32.gIntel, 1);
 
   r = RunJson(R"({"registry":{"HKLM\\SOFTWARE\\INTEL\\Intel Application Accelerator":{}}})");
   EXPECT_EQ(Count(r.console, "\r\nDetect the Intel's IDE driver."), 1);
-  EXPECT_EQ(gIntel, 0);
+  EXPECT_EQ(gWin32.gIntel, 0);
 }
 
 TEST(StartUp, Ieee1394AdapterIsKnownByItsPortDriverName) {
@@ -49,7 +46,7 @@ TEST(StartUp, Ieee1394AdapterIsKnownByItsPortDriverName) {
     const emu::RunRecord r =
         RunJson(std::string(R"({"os":"win98","aspi":{"adapters":["ESDI_506",")") + id + R"("]}})");
     EXPECT_EQ(Count(r.console, "\r\nDetect the IEEE1394 interface."), 1) << '"' << id << '"';
-    EXPECT_EQ(gIEEE, 1) << '"' << id << '"';
+    EXPECT_EQ(gWin32.gIEEE, 1) << '"' << id << '"';
   }
 }
 
@@ -70,10 +67,10 @@ constexpr char kAutoInsertScenario[] = R"({"os":"win98",
 
 TEST(AutoInsert, SumsThePresentInstancesOfTheIeee1394Drive) {
   const emu::RunRecord r = RunJson(kAutoInsertScenario);
-  EXPECT_EQ(gIEEE, 2);
+  EXPECT_EQ(gWin32.gIEEE, 2);
   // Only the instance whose hardware key names it is present; the SCSI key
   // does not begin with SBP2 and is compared as it stands.
-  EXPECT_EQ(gAutoIns, 1);
+  EXPECT_EQ(gWin32.gAutoIns, 1);
   EXPECT_EQ(r.registry_keys_at_exit, 0u);
 }
 
@@ -88,7 +85,7 @@ TEST(AutoInsert, RegistryFailuresArePrintedWithTheirCode) {
   // The presence list is read from its last entry down: C29A2000 has no
   // hardware key.
   EXPECT_NE(r.console.find("\r\nRegQueryValueEx Error : 00000002h"), std::string::npos);
-  EXPECT_EQ(gAutoIns, 0);
+  EXPECT_EQ(gWin32.gAutoIns, 0);
   EXPECT_EQ(r.registry_keys_at_exit, 0u);
 }
 

@@ -17,9 +17,7 @@ namespace kelvaro {
 namespace {
 
 using test::Win32World;
-using win32::gIEEE;
-using win32::gIntel;
-using win32::gSrb;
+using win32::gWin32;
 using win32::kSsAborted;
 
 constexpr char kXpDrive[] = R"({"os":"winxp","drives":[{"at":"D:"}]})";
@@ -69,7 +67,7 @@ TEST(PassThrough, DriveWithoutScsiAddressIsTheIeee1394Drive) {
   Win32World w(R"({"os":"winxp","drives":[{"at":"E:","ieee1394":true}]})");
   ASSERT_EQ(w.found, 1);
   TestUnitReady(0, 1000);
-  EXPECT_EQ(gIEEE, 0);
+  EXPECT_EQ(gWin32.gIEEE, 0);
   std::uint8_t param[256] = {};
   WriteBuffer(0, 5, 0xFF, 0, 256, param, 1000);
   EXPECT_EQ(w.LastCommand().timeout_ms, 60000u);
@@ -109,7 +107,7 @@ TEST(Aspi, WaitThatRunsOutEndsTheRequestBeforeTheBlockIsUsedAgain) {
   EXPECT_EQ(TestUnitReady(0, 3000), -2);
   EXPECT_EQ(w.Now() - start, 3010u);  // the limit, then one pause for the abort
   EXPECT_EQ(gCmd.gSns[2], 0);
-  EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
+  EXPECT_EQ(gWin32.gSrb->SRB_Status, kSsAborted);
   EXPECT_EQ(InqCmd(0, gDrive.gInq, 0), 0);
   EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
 }
@@ -122,7 +120,7 @@ TEST(Aspi, PolledWriteBufferThatRunsOutIsEndedToo) {
   gCmd.gSns[2] = 0x06;
   EXPECT_EQ(EntExtMode(), -1);
   EXPECT_EQ(gCmd.gSns[2], 0);
-  EXPECT_EQ(gSrb->SRB_Status, kSsAborted);
+  EXPECT_EQ(gWin32.gSrb->SRB_Status, kSsAborted);
   EXPECT_EQ(EntExtMode(), 0);
   EXPECT_EQ(w.windows->aspi_blocks_reused(), 0u);
 }
@@ -131,7 +129,7 @@ TEST(Aspi, IntelDriverTurnsNotReadyIntoSuccessExceptForTestUnitReady) {
   Win32World w(R"({"os":"win98","aspi":{"adapters":["intelata"]},"drives":[{"at":"ha0:t1",
       "faults":[{"cdb":"1b","count":0,"sense":"02/04/01"}]}]})");
   ASSERT_EQ(w.found, 1);
-  EXPECT_EQ(gIntel, 1);
+  EXPECT_EQ(gWin32.gIntel, 1);
   EXPECT_EQ(StartStopUnit(0, 0, 0, 0, 0, 1000), 0);
   EXPECT_EQ(gCmd.gErr, 0x020401u);
   EXPECT_EQ(TestUnitReady(0, 1000), -1);  // 02/3A/00, but TEST UNIT READY
@@ -146,7 +144,7 @@ constexpr char kDvdromOn1394[] = R"({"os":"win98",
 TEST(Aspi, PolledWriteBufferGivesUpAfterTheTwentyFirstPause) {
   Win32World w(kDvdromOn1394);
   ASSERT_EQ(w.found, 1);
-  EXPECT_EQ(gIEEE, 1);
+  EXPECT_EQ(gWin32.gIEEE, 1);
   EntExtMode();
   const std::uint64_t start = w.Now();
   EXPECT_EQ(ExecUpdate(10000), -1);  // the drive finished at 10.2 s, during the last pause
