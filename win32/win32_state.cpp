@@ -6,7 +6,7 @@
 
 namespace kelvaro::win32 {
 
-constinit Win32State gWin32;
+constinit Win32State gWin32{};
 
 void ResetWin32State() {
   ResetPlatformFlags();
