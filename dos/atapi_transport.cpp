@@ -228,18 +228,18 @@ CmdResult AtapiNoData(const TaskFile& task, const std::uint8_t* cdb, std::uint16
 
 }  // namespace
 
-int AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
-               std::uint32_t length, std::uint16_t base) {
-  return CodeOf(AtapiPio(true, task, cdb, buffer, nullptr, length, base), kAtapiCodes);
+CmdResult AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
+                     std::uint32_t length, std::uint16_t base) {
+  return AtapiPio(true, task, cdb, buffer, nullptr, length, base);
 }
 
-int AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
-                std::uint32_t length, std::uint16_t base) {
-  return CodeOf(AtapiPio(false, task, cdb, nullptr, buffer, length, base), kAtapiCodes);
+CmdResult AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
+                      std::uint32_t length, std::uint16_t base) {
+  return AtapiPio(false, task, cdb, nullptr, buffer, length, base);
 }
 
-int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base) {
-  return CodeOf(AtapiNoData(task, cdb, base), kAtapiCodes);
+CmdResult AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base) {
+  return AtapiNoData(task, cdb, base);
 }
 
 std::uint32_t PioOut(std::uint32_t count, const std::uint8_t* buffer, std::uint16_t port) {
@@ -291,9 +291,9 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
   return result;
 }
 
-int DosExecCmdApi(TagCmdIrp* irp) {
+CmdStatus DosExecCmdApi(TagCmdIrp* irp) {
   if (irp->DevId < 0 || irp->DevId > 3) return kNotInDriveTable;
-  return CodeOf(AtapiCommand(irp), kAtapiCodes);
+  return StatusOf(AtapiCommand(irp), true);
 }
 
 }  // namespace kelvaro::dos

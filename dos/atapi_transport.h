@@ -25,9 +25,6 @@ struct TaskFile {
 // The time-out (ms) of the command being carried out: its request's.
 extern std::uint32_t gCmdTimeout;
 
-// What ExecCmdApi returns for each result: every failure is -1.
-inline constexpr ResultCodes kAtapiCodes{0, -1, -1, -1};
-
 // Command block base of a drive number (0 primary master .. 3 secondary
 // slave).
 std::uint16_t PortBase(int drive);
@@ -38,12 +35,12 @@ TaskFile TaskFileOf(const TagCmdIrp& irp);
 
 // 0, or 2 when the packet was not delivered (no drive, refused, time-out).
 int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base);
-// 0 or -1, timed by gCmdTimeout.
-int AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
-               std::uint32_t length, std::uint16_t base);
-int AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
-                std::uint32_t length, std::uint16_t base);
-int AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base);
+// One command's data phase and end, timed by gCmdTimeout.
+CmdResult AtapiPioIn(const TaskFile& task, const std::uint8_t* cdb, std::uint8_t* buffer,
+                     std::uint32_t length, std::uint16_t base);
+CmdResult AtapiPioOut(const TaskFile& task, const std::uint8_t* cdb, const std::uint8_t* buffer,
+                      std::uint32_t length, std::uint16_t base);
+CmdResult AtapiNoXfr(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t base);
 
 // Moves `count` bytes through the data port as 16-bit words; an odd count
 // ends with a word whose high byte is 0 (out) or dropped (in). Both return
@@ -54,7 +51,8 @@ std::uint32_t PioInOdd(std::uint32_t count, std::uint8_t* buffer, std::uint16_t 
 // One request to the drive at IDE position DevId (0 to 3).
 CmdResult AtapiCommand(TagCmdIrp* irp);
 
-// ExecCmdApi of the DOS edition: 0 or -1.
-int DosExecCmdApi(TagCmdIrp* irp);
+// ExecCmdApi of the DOS edition: every failure ends the run, where the
+// run's steps let a command's failure end it at all.
+CmdStatus DosExecCmdApi(TagCmdIrp* irp);
 
 }  // namespace kelvaro::dos

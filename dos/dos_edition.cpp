@@ -169,8 +169,8 @@ void DosEdition::EndCmdApi() {
 int DosEdition::EnumDevice() {
   int n = 0;
   for (int drive = 0; drive < kPositions; ++drive) {
-    if (InqCmd(drive, gDrive.gInq, TimeoutFor(Step::kDosEnumeration)) != 0) continue;
-    const bool has_info = RdSigDos(drive, gDrive.gRwInfo, TimeoutFor(Step::kDosEnumeration)) == 0;
+    if (Failed(InqCmd(drive, gDrive.gInq, TimeoutFor(Step::kDosEnumeration)))) continue;
+    const bool has_info = Good(RdSigDos(drive, gDrive.gRwInfo, TimeoutFor(Step::kDosEnumeration)));
     if (!has_info) std::memset(gDrive.gRwInfo, 0, sizeof gDrive.gRwInfo);
     const int row = ChkInq(gDrive.gInq);
     if (!KeepsDrive(n, row != -1)) continue;
@@ -191,14 +191,14 @@ int DosEdition::EnumDevice() {
   return n;
 }
 
-int DosEdition::ExecCmdApi(TagCmdIrp* irp) {
+CmdStatus DosEdition::ExecCmdApi(TagCmdIrp* irp) {
   return DosExecCmdApi(irp);
 }
 
 // The sense of the failed command is asked on that command's time-out, which
 // the transport still holds.
-int DosEdition::GetErrInfo() {
-  const int result = RequestSense(gRun.gDevId, gCmd.gSns, gCmdTimeout);
+CmdStatus DosEdition::GetErrInfo() {
+  const CmdStatus result = RequestSense(gRun.gDevId, gCmd.gSns, gCmdTimeout);
   gCmd.gErr = PackSense(ReadSense(gCmd.gSns));
   return result;
 }

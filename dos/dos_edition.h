@@ -37,8 +37,8 @@ class DosEdition final : public AccessLayer {
   int InitCmdApi() override;
   void EndCmdApi() override;
   int EnumDevice() override;
-  int ExecCmdApi(TagCmdIrp* irp) override;
-  int GetErrInfo() override;
+  CmdStatus ExecCmdApi(TagCmdIrp* irp) override;
+  CmdStatus GetErrInfo() override;
   int ChkCmdEnd() override;
   void EndPostedCmd() override;
 

@@ -256,21 +256,23 @@ int LinuxEdition::EnumDevice() {
   return LinuxEnumDevice();
 }
 
-int LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
+CmdStatus LinuxEdition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table, or whose node this
   // run does not hold.
   if (irp->DevId < 0 || irp->DevId >= gRun.gDevn || gLinuxRun.gSrTarget[irp->DevId].fd < 0) {
     return kNotInDriveTable;
   }
-  return CodeOf(ExecSgIo(irp), kSgIoCodes);
+  // No failure ends the run: the kernel has carried the command out, or
+  // said why not.
+  return StatusOf(ExecSgIo(irp), false);
 }
 
-int LinuxEdition::GetErrInfo() {
+CmdStatus LinuxEdition::GetErrInfo() {
   std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
   std::memcpy(gCmd.gSns, gLinuxRun.gSgSense, gLinuxRun.gSgSenseLength);
   gCmd.gErr = static_cast<std::uint32_t>(gCmd.gSns[2]) << 16 |
               static_cast<std::uint32_t>(gCmd.gSns[12]) << 8 | gCmd.gSns[13];
-  return 0;
+  return kCmdGood;
 }
 
 // Every SG_IO request waits for its end: nothing is ever left running.

@@ -33,8 +33,8 @@ class LinuxEdition final : public AccessLayer {
   int InitCmdApi() override;
   void EndCmdApi() override;
   int EnumDevice() override;
-  int ExecCmdApi(TagCmdIrp* irp) override;
-  int GetErrInfo() override;
+  CmdStatus ExecCmdApi(TagCmdIrp* irp) override;
+  CmdStatus GetErrInfo() override;
   int ChkCmdEnd() override;
   void EndPostedCmd() override;
 

@@ -99,7 +99,6 @@ CmdResult SendSgIo(int fd, const std::string& place, const std::uint8_t* cdb, in
     // device): whatever sense the buffer holds does not belong to it.
     ForgetSense();
   }
-  gCmd.gStatus = CodeOf(result, kSgIoCodes);
   return result;
 }
 

@@ -13,14 +13,6 @@ namespace kelvaro::linux_edition {
 // as the Windows pass-through gives it.
 inline constexpr std::uint32_t kDefaultTimeoutMs = 60000;
 
-// Result of a request the kernel did not carry out or that did not complete
-// (refused, timed out, lost): no sense belongs to it.
-inline constexpr int kSgNotCompleted = -2;
-
-// What ExecCmdApi returns for each result, as the Windows pass-through does;
-// gCmd.gStatus keeps the same number.
-inline constexpr ResultCodes kSgIoCodes{0, 2, kSgNotCompleted, kSgNotCompleted};
-
 // Sends one CDB on `fd` (`place`, its node, names it in messages and the
 // trace). A check condition leaves its sense in gCmd.gSns; no other failure
 // leaves any.

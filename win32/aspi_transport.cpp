@@ -160,17 +160,18 @@ CmdResult ExecWithEvent(const TagCmdIrp& irp) {
 
 }  // namespace
 
-ResultCodes AspiCodesFor(const TagCmdIrp& irp) {
-  return Polled(irp) ? kAspiPolledCodes : kAspiEventCodes;
-}
-
-CmdResult ExecAspi(TagCmdIrp* irp) {
+CmdStatus ExecAspi(TagCmdIrp* irp) {
+  // The completion mode is chosen before the block is sent, and with it
+  // which failures end the run: a time-out waited for through the event
+  // ends only the drive's update, every other failure the run.
+  const bool polled = Polled(*irp);
   if (gWin32.gSrbHeld) {
     std::memset(gCmd.gSns, 0, sizeof gCmd.gSns);
-    return CmdResult::kTransportFailure;
+    return StatusOf(CmdResult::kTransportFailure, true);
   }
   FillBlock(*irp);
-  return Polled(*irp) ? ExecPolled(*irp) : ExecWithEvent(*irp);
+  const CmdResult result = polled ? ExecPolled(*irp) : ExecWithEvent(*irp);
+  return StatusOf(result, polled || result != CmdResult::kTimeout);
 }
 
 int AspiChkCmdEnd() {

@@ -12,18 +12,11 @@ struct TagCmdIrp;
 
 namespace kelvaro::win32 {
 
-// What ExecCmdApi returns for each result on this transport. A request
-// waited for through its event that runs out of time gives -2; a polled one
-// gives -1, like every other failure here.
-inline constexpr ResultCodes kAspiEventCodes{0, -1, -2, -1};
-inline constexpr ResultCodes kAspiPolledCodes{0, -1, -1, -1};
-
-// The codes of `irp`'s completion mode.
-ResultCodes AspiCodesFor(const TagCmdIrp& irp);
-
 // One request on the ASPI transport. Behind the Intel IDE driver a NOT READY
-// failure of any command but TEST UNIT READY comes back as good.
-CmdResult ExecAspi(TagCmdIrp* irp);
+// failure of any command but TEST UNIT READY comes back as good. Every
+// failure ends the run, except the time-out of a request waited for through
+// its event, which ends only the drive's update.
+CmdStatus ExecAspi(TagCmdIrp* irp);
 
 // Completion of a command sent while gCmd.gNoWait was set: 1 while the manager
 // still holds the block, 0 done, -1 failed.

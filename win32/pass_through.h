@@ -22,12 +22,6 @@ void CloseDevice();
 // completed. Never 0: such a command must not count as done.
 inline constexpr int kPassThroughCallFailed = -2;
 
-// What ExecCmdApi returns for each result on this transport: the drive's
-// SCSI status 2 for a check condition; -2 when the drive could not be
-// opened or Windows could not carry the command out.
-inline constexpr ResultCodes kPassThroughCodes{0, 2, kPassThroughCallFailed,
-                                               kPassThroughCallFailed};
-
 // One command on the open handle. gCmd.gStatus becomes 0, 2 (check condition,
 // sense in gCmd.gSns) or kPassThroughCallFailed.
 CmdResult SendPassThrough(const std::uint8_t* cdb, int cdb_length, int dir, void* buffer,

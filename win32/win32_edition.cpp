@@ -109,17 +109,17 @@ int Win32Edition::EnumDevice() {
   return Win32EnumDevice();
 }
 
-int Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
+CmdStatus Win32Edition::ExecCmdApi(TagCmdIrp* irp) {
   // Nothing is sent to a drive that is not in the table.
   if (irp->DevId < 0 || irp->DevId >= gRun.gDevn) return kNotInDriveTable;
-  if (gWin32.gIf == 0) return CodeOf(ExecPassThrough(irp), kPassThroughCodes);
-  // The completion mode is chosen before the block is sent: the codes too.
-  const ResultCodes codes = AspiCodesFor(*irp);
-  return CodeOf(ExecAspi(irp), codes);
+  // No failure of the pass-through ends the run: Windows has carried the
+  // command out, or said it could not.
+  if (gWin32.gIf == 0) return StatusOf(ExecPassThrough(irp), false);
+  return ExecAspi(irp);
 }
 
-int Win32Edition::GetErrInfo() {
-  int result = 0;
+CmdStatus Win32Edition::GetErrInfo() {
+  CmdStatus result = kCmdGood;
   if (gWin32.gIf == 1) {
     // Nothing is sent (the sense is already in gCmd.gSns), so no time-out applies.
     result = RequestSense(gRun.gDevId, gCmd.gSns, 0);

@@ -20,10 +20,10 @@ void EndCmdApi() {
 int EnumDevice() {
   return gAccess.transport->EnumDevice();
 }
-int ExecCmdApi(TagCmdIrp* irp) {
+CmdStatus ExecCmdApi(TagCmdIrp* irp) {
   return gAccess.transport->ExecCmdApi(irp);
 }
-int GetErrInfo() {
+CmdStatus GetErrInfo() {
   return gAccess.transport->GetErrInfo();
 }
 int ChkCmdEnd() {

@@ -2,6 +2,8 @@
 // pass-through or ASPI, the IDE ports, SG_IO) and its drive search.
 #pragma once
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 
 struct TagCmdIrp;
@@ -15,9 +17,10 @@ class CommandTransport {
   virtual int InitCmdApi() = 0;
   virtual void EndCmdApi() = 0;
   virtual int EnumDevice() = 0;
-  virtual int ExecCmdApi(TagCmdIrp* irp) = 0;
-  // Brings the sense of the last failed command into gCmd.gSns and packs gCmd.gErr.
-  virtual int GetErrInfo() = 0;
+  virtual CmdStatus ExecCmdApi(TagCmdIrp* irp) = 0;
+  // Brings the sense of the last failed command into gCmd.gSns and packs
+  // gCmd.gErr; fails only where a command asks the drive for it.
+  virtual CmdStatus GetErrInfo() = 0;
   // Completion of a command sent with gCmd.gNoWait: 1 running, 0 done, -1 failed.
   virtual int ChkCmdEnd() = 0;
   // Ends a command sent with gCmd.gNoWait that is still running, so that nothing
@@ -33,8 +36,8 @@ class CommandTransport {
 int InitCmdApi();
 void EndCmdApi();
 int EnumDevice();
-int ExecCmdApi(TagCmdIrp* irp);
-int GetErrInfo();
+CmdStatus ExecCmdApi(TagCmdIrp* irp);
+CmdStatus GetErrInfo();
 int ChkCmdEnd();
 void EndPostedCmd();
 

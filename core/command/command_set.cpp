@@ -70,16 +70,16 @@ TagCmdIrp BufferRequest(int dev, std::uint8_t opcode, std::uint8_t mode, std::ui
 
 }  // namespace
 
-int TestUnitReady(int dev, std::uint32_t timeout) {
+CmdStatus TestUnitReady(int dev, std::uint32_t timeout) {
   TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpTestUnitReady;
   return ExecCmdApi(&irp);
 }
 
-int RequestSense(int dev, std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus RequestSense(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   // Where the transports already keep the sense of a failed command, nothing
   // is sent.
-  if (!gHooks->SenseNeedsRequest()) return 0;
+  if (!gHooks->SenseNeedsRequest()) return kCmdGood;
   TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpRequestSense;
   irp.Cdb[4] = kSenseLength;
@@ -88,7 +88,7 @@ int RequestSense(int dev, std::uint8_t* buf, std::uint32_t timeout) {
 }
 
 // The time-out of an inquiry is the edition's, from what the caller asks.
-int InqCmd(int dev, std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus InqCmd(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   TagCmdIrp irp = NewRequest(dev, 6, gHooks->InquiryTimeout(timeout));
   irp.Cdb[0] = kOpInquiry;
   irp.Cdb[4] = kInquiryLength;
@@ -96,7 +96,7 @@ int InqCmd(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   return ExecCmdApi(&irp);
 }
 
-int StartStopUnit(int dev, int immed, int power, int loej, int start, std::uint32_t timeout) {
+CmdStatus StartStopUnit(int dev, int immed, int power, int loej, int start, std::uint32_t timeout) {
   TagCmdIrp irp = NewRequest(dev, 6, timeout);
   irp.Cdb[0] = kOpStartStopUnit;
   irp.Cdb[1] = static_cast<std::uint8_t>(immed);
@@ -104,19 +104,19 @@ int StartStopUnit(int dev, int immed, int power, int loej, int start, std::uint3
   return ExecCmdApi(&irp);
 }
 
-int ReadBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
-               std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus ReadBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
+                     std::uint8_t* buf, std::uint32_t timeout) {
   TagCmdIrp irp =
       BufferRequest(dev, kOpReadBuffer, mode, bufid, offset, len, kXferIn, buf, timeout);
   return ExecCmdApi(&irp);
 }
 
-int RdSigDos(int dev, std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus RdSigDos(int dev, std::uint8_t* buf, std::uint32_t timeout) {
   return ReadBuffer(dev, kBufModeDriveInfo, kBufIdDriveInfo, 0, kDriveInfoLength, buf, timeout);
 }
 
-int WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
-                std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int len,
+                      std::uint8_t* buf, std::uint32_t timeout) {
   // The re-flash of a drive on IEEE 1394 behind the pass-through gets the
   // transport's default time-out.
   if (mode == kBufModeReflash && gHooks->ReflashOnDefaultTimeout()) timeout = 0;
@@ -125,8 +125,8 @@ int WriteBuffer(int dev, std::uint8_t mode, std::uint8_t bufid, long offset, int
   return ExecCmdApi(&irp);
 }
 
-int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8_t agid, int len,
-              std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8_t agid,
+                    int len, std::uint8_t* buf, std::uint32_t timeout) {
   TagCmdIrp irp = NewRequest(dev, 12, timeout);
   irp.Cdb[0] = kOpReportKey;
   irp.Cdb[7] = keyclass;
@@ -136,43 +136,42 @@ int ReportKey(int dev, std::uint8_t keyclass, std::uint8_t keyformat, std::uint8
   return ExecCmdApi(&irp);
 }
 
-int EntExtMode() {
+CmdStatus EntExtMode() {
   return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdEnterUpdate, 0, 0, gImage.pBuff,
                      TimeoutFor(Step::kEnterUpdateMode));
 }
 
-int ExecUpdate(std::uint32_t timeout) {
+CmdStatus ExecUpdate(std::uint32_t timeout) {
   return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdReflash, 0, 0, gImage.pBuff, timeout);
 }
 
-int HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf, std::uint32_t timeout) {
+CmdStatus HexXfer(unsigned long addr, unsigned short len, std::uint8_t* buf,
+                  std::uint32_t timeout) {
   return WriteBuffer(gRun.gDevId, kBufModeRom, kBufIdBlock, static_cast<long>(addr), len, buf,
                      timeout);
 }
 
-int RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
+CmdStatus RomXfer(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return ReadBuffer(gRun.gDevId, kBufModeRom, kBufIdRomImage, static_cast<long>(addr), len, buf,
                     TimeoutFor(Step::kReadRom));
 }
 
-int DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
+CmdStatus DownloadKernel(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gRun.gDevId, kBufModePiece, kBufIdKernelPart, static_cast<long>(addr), len,
                      buf, TimeoutFor(Step::kPiece));
 }
 
-int DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
+CmdStatus DownloadNormal(unsigned long addr, unsigned short len, std::uint8_t* buf) {
   return WriteBuffer(gRun.gDevId, kBufModePiece, kBufIdNormalPart, static_cast<long>(addr), len,
                      buf, TimeoutFor(Step::kPiece));
 }
 
-int DiscStop() {
+CmdStatus DiscStop() {
   return StartStopUnit(gRun.gDevId, 0, 0, 0, 0, TimeoutFor(Step::kDiscStop));
 }
 
-int GetDrvRgn(std::uint32_t timeout) {
-  const int result = ReportKey(gRun.gDevId, 0, 8, 0, 8, gDrive.gRgn, timeout);
-  if (result == 0 && gDrive.gRgn[6] != 1) return -1;
-  return result;
+CmdStatus GetDrvRgn(std::uint32_t timeout) {
+  return ReportKey(gRun.gDevId, 0, 8, 0, 8, gDrive.gRgn, timeout);
 }
 
 }  // namespace kelvaro

@@ -32,16 +32,16 @@ bool ModelIs(const char* name, std::size_t length) {
 
 // The inquiry, with the pauses and retries some drives need after a re-flash
 // (where the edition retries at all).
-int ReadInquiry(int mode, std::uint32_t timeout) {
-  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
+CmdStatus ReadInquiry(int mode, std::uint32_t timeout) {
+  CmdStatus result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   if (!gHooks->RetriesInquiryAfterReflash()) return result;
   const bool late = DvdrwModelOf(gDrive.gModel).answers_late_after_reflash;
   if (late && mode == 1) {
     WaitTime(kInquiryPauseMs);
     result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
   }
-  if (result != 0 && mode == 1 && gHooks->TransportAnswersLate(late)) {
-    for (int i = 0; i < kInquiryRetries && result != 0; ++i) {
+  if (Failed(result) && mode == 1 && gHooks->TransportAnswersLate(late)) {
+    for (int i = 0; i < kInquiryRetries && Failed(result); ++i) {
       WaitTime(kInquiryPauseMs);
       result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
     }
@@ -101,10 +101,9 @@ int ShowInq(int mode, std::uint32_t timeout) {
   gDrive.gPatch = 0;
   gDrive.gReqUpg = 0;
   gDrive.gKrnlUpg = 0;
-  const int result = ReadInquiry(mode, timeout);
-  if (result != 0) {
+  if (Failed(ReadInquiry(mode, timeout))) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, kDosInquiryDataFailed);
-    return result;
+    return -1;
   }
 
   char line[128];

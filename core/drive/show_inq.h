@@ -14,8 +14,8 @@ std::uint32_t InquiryDate(const unsigned char* inq);
 
 // Mode 0: reads the inquiry data, shows the current revision and sets gDrive.gVer,
 // gDrive.gFwDate, gDrive.gPatch, gDrive.gKrnlUpg and gDrive.gReqUpg; -1 when the running firmware
-// cannot be updated by this program as it is. Mode 1: shows the new revision. The INQUIRY's failure
-// code when the drive does not answer. The inquiry runs on the `timeout` the caller passes, the one
+// cannot be updated by this program as it is. Mode 1: shows the new revision. -1 too when the drive
+// does not answer the INQUIRY. The inquiry runs on the `timeout` the caller passes, the one
 // the drive's steps have come to (where the edition takes the caller's: step_timeouts.h).
 int ShowInq(int mode, std::uint32_t timeout);
 

@@ -39,7 +39,7 @@ void Take(const unsigned char* model, const unsigned char* cpu) {
 
 int ReportRomError() {
   char line[48];
-  if (GetErrInfo() == 0) {
+  if (Good(GetErrInfo())) {
     std::snprintf(line, sizeof line, "%sError Code : %06lx", gHooks->NewLine(),
                   static_cast<unsigned long>(gCmd.gErr));
   } else {
@@ -72,7 +72,7 @@ unsigned DefinitionVersion() {
 
 int GetDrvInfRom() {
   // The identity lies at one of three places, depending on the firmware.
-  if (RomXfer(0x1000, 64, gImage.pBuff) != 0) return ReportRomError();
+  if (Failed(RomXfer(0x1000, 64, gImage.pBuff))) return ReportRomError();
   if (Same(gImage.pBuff, kVendorWord, 8)) {
     Take(gImage.pBuff, gImage.pBuff + 16);
     return 0;
@@ -81,12 +81,12 @@ int GetDrvInfRom() {
     Take(gImage.pBuff + 16, gImage.pBuff + 32);
     return 0;
   }
-  if (RomXfer(0x1C000, 64, gImage.pBuff) != 0) return ReportRomError();
+  if (Failed(RomXfer(0x1C000, 64, gImage.pBuff))) return ReportRomError();
   if (Same(gImage.pBuff + 16, kVendorWord, 8)) {
     Take(gImage.pBuff + 16, gImage.pBuff + 32);
     return 0;
   }
-  if (RomXfer(0x1F000, 32, gImage.pBuff) != 0) return ReportRomError();
+  if (Failed(RomXfer(0x1F000, 32, gImage.pBuff))) return ReportRomError();
   if (Same(gImage.pBuff, sigModelA, 16) || Same(gImage.pBuff, sigModelB, 16) ||
       Same(gImage.pBuff, sigModelC, 16)) {
     Take(gImage.pBuff, gImage.pBuff + 16);
@@ -97,34 +97,34 @@ int GetDrvInfRom() {
   return ReportRomError();
 }
 
-int ChkDrvFirm2(std::uint32_t& timeout) {
-  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
-  if (result != 0) {
+bool ChkDrvFirm2(std::uint32_t& timeout) {
+  const CmdStatus inquiry = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
+  if (Failed(inquiry)) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
     SetFwVer();
-    return result;
+    return !EndsRun(inquiry);
   }
   // The ROM's reads state their own.
   timeout = TimeoutFor(Step::kReadRom);
   if (GetDrvInfRom() != 0) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
     SetFwVer();
-    return -1;
+    return false;
   }
   const int row = ChkInq(gDrive.gInq);
   if (row != -1) SelectDefRow(row);
   SetFwVer();
-  return 0;
+  return true;
 }
 
-int ChkCurFirm2() {
+FirmwareCheck ChkCurFirm2() {
   if (!Same(gDrive.gVender, gDrive.gInq + 8, 8) || !Same(gDrive.gProductId, gDrive.gInq + 16, 16)) {
     ShowMsgId(kMsgCurrentNotSupported, kStyleConsole);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (DefinitionVersion() <= gDrive.gVer) {
     ShowMsgId(kMsgAlreadyLatestVersion, kStyleConsole);
-    return 1;
+    return FirmwareCheck::kCurrent;
   }
 
   // What the ROM and the image must carry, by model code.
@@ -144,11 +144,11 @@ int ChkCurFirm2() {
 
   if (!Same(gDrive.gRomModel, rom_model, 16)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (!Same(gDrive.gRomCpu, rom_cpu, rom_cpu_length)) {
     ShowMsgId(kMsgCpuMismatch, kStyleConsole);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (!Same(gImage.pText + image_model_at, rom_model, image_length)) {
     ShowMsgId(kMsgModelMismatch, kStyleConsole);
@@ -158,14 +158,14 @@ int ChkCurFirm2() {
                     reinterpret_cast<const char*>(gImage.pText + image_model_at), gDrive.gEnterKey);
       PrintText(line);
     }
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (!Same(gImage.pText + image_cpu_at, rom_cpu, image_length)) {
     ShowMsgId(kMsgBadFirmwareFile, kStyleConsole);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   SetFwVer();
-  return 0;
+  return FirmwareCheck::kGoOn;
 }
 
 void ResetDvdromState() {

@@ -59,7 +59,7 @@ void EraseBehindTrailer() {
 
 int ReportTransferFailure() {
   char line[48];
-  if (RequestSense(gRun.gDevId, gCmd.gSns, TimeoutFor(Step::kTransferSense)) == 0) {
+  if (Good(RequestSense(gRun.gDevId, gCmd.gSns, TimeoutFor(Step::kTransferSense)))) {
     const SenseView sense = ReadSense(gCmd.gSns);
     std::snprintf(line, sizeof line, "\nSense Code : %02x-%02x-%02x", sense.key, sense.asc,
                   sense.ascq);
@@ -80,12 +80,17 @@ long ElapsedSeconds() {
   return static_cast<long>((ReportTime() - gRun.startTime) / 1000);
 }
 
+// A posted re-flash that the system reports ended with an error, or that
+// had to be ended unfinished: no success, and the run ends.
+constexpr CmdStatus kReflashFailed = StatusOf(CmdResult::kCheckCondition, true);
+constexpr CmdStatus kReflashUnfinished = StatusOf(CmdResult::kTimeout, true);
+
 // One completion poll of the posted re-flash: true once it has ended. A
 // re-flash that the drive ended with an error is not a success.
-bool ReflashEnded(int* result) {
+bool ReflashEnded(CmdStatus& result) {
   const int state = ChkCmdEnd();
   if (state == 1) return false;
-  if (state == -1 && *result == 0) *result = -1;
+  if (state == -1 && Good(result)) result = kReflashFailed;
   return true;
 }
 
@@ -108,16 +113,16 @@ void PrintWaited(long seconds) {
 
 // Windows 95/98/Me: the command is posted and its completion polled once a
 // second while the countdown runs.
-int FwUpdatePosted(std::uint32_t& timeout) {
+CmdStatus FwUpdatePosted(std::uint32_t& timeout) {
   gCmd.gNoWait = 1;
   GetStartTime();
   timeout = UpdateTimeout(TimeoutFor(Step::kPostedReflash));
-  int result = ExecUpdate(timeout);
+  CmdStatus result = ExecUpdate(timeout);
   PrintText("\n");
   bool finished = false;
   long elapsed = 0;
   do {
-    if (!finished) finished = ReflashEnded(&result);
+    if (!finished) finished = ReflashEnded(result);
     Sleep(1000);
     elapsed = ElapsedSeconds();
     PrintRemaining(kCountdownSeconds - elapsed);
@@ -126,19 +131,19 @@ int FwUpdatePosted(std::uint32_t& timeout) {
   // The drive may still be re-flashing: nothing may be sent to it, and the
   // request block may not be used again, until it has ended. The countdown
   // line has reached 0, so the wait goes on with the time since the command.
-  if (!finished) finished = ReflashEnded(&result);
+  if (!finished) finished = ReflashEnded(result);
   if (!finished) {
     PrintStillReflashing();
     do {
       Sleep(1000);
       elapsed = ElapsedSeconds();
       PrintWaited(elapsed);
-      finished = ReflashEnded(&result);
+      finished = ReflashEnded(result);
     } while (!finished && elapsed < kReflashLimitSeconds);
   }
   if (!finished) {
     EndPostedCmd();
-    result = -1;
+    result = kReflashUnfinished;
   }
   EndTime();
   return result;
@@ -146,12 +151,12 @@ int FwUpdatePosted(std::uint32_t& timeout) {
 
 // The NT family: the command is waited for, then the countdown runs to the
 // full time from when it was sent.
-int FwUpdateWaited(std::uint32_t& left) {
+CmdStatus FwUpdateWaited(std::uint32_t& left) {
   const std::uint32_t timeout = UpdateTimeout(TimeoutFor(Step::kNtReflash));
   left = timeout;
   GetStartTime();
-  const int result = ExecUpdate(timeout);
-  if (result != 0) {
+  const CmdStatus result = ExecUpdate(timeout);
+  if (Failed(result)) {
     EndTime();
     return result;
   }
@@ -164,7 +169,7 @@ int FwUpdateWaited(std::uint32_t& left) {
     PrintRemaining(total - elapsed);
   } while (elapsed < total);
   EndTime();
-  return 0;
+  return kCmdGood;
 }
 
 }  // namespace
@@ -184,7 +189,7 @@ unsigned long TransferEnd(unsigned long size) {
 }
 
 int FwXfer() {
-  if (EntExtMode() != 0) return ReportTransferFailure();
+  if (Failed(EntExtMode())) return ReportTransferFailure();
   WriteTrailer();
   EraseBehindTrailer();
   // Full blocks from 0, the first always and further ones while they start
@@ -193,8 +198,8 @@ int FwXfer() {
   long offset = 0;
   unsigned short length = kBlock;
   for (;;) {
-    if (HexXfer(static_cast<unsigned long>(offset), length, gImage.pText + offset,
-                TimeoutFor(Step::kUpdateBlock)) != 0) {
+    if (Failed(HexXfer(static_cast<unsigned long>(offset), length, gImage.pText + offset,
+                       TimeoutFor(Step::kUpdateBlock)))) {
       return ReportTransferFailure();
     }
     if (length == kFinalLength) return 0;
@@ -206,7 +211,7 @@ int FwXfer() {
   }
 }
 
-int FwUpdate(std::uint32_t& timeout) {
+CmdStatus FwUpdate(std::uint32_t& timeout) {
   switch (gHooks->ReflashWaiting()) {
     case EditionHooks::ReflashWait::kCountWhilePosted:
       return FwUpdatePosted(timeout);
@@ -226,8 +231,7 @@ int RomVerify(long count) {
   // back behind it.
   unsigned char* back = gHooks->ImageInWorkBuffer() ? gImage.pBuff + 0x20000 : gImage.pBuff;
   for (long offset = 0; offset < count; offset += kBlock) {
-    const int result = RomXfer(static_cast<unsigned long>(offset), kBlock, back + offset);
-    if (result != 0) return result;
+    if (Failed(RomXfer(static_cast<unsigned long>(offset), kBlock, back + offset))) return -4;
   }
   // Bytes 400h to 44Fh hold what the drive writes itself; they are not compared.
   if (std::memcmp(back, gImage.pText, 0x400) != 0) return -1;

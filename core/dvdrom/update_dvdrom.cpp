@@ -40,7 +40,7 @@ int LoadImage() {
 
 // Everything before the drive is touched, with only reading commands.
 DriveOutcome LookAtDvdrom(std::uint32_t& timeout) {
-  if (ChkDrvFirm2(timeout) == -1) return DriveOutcome::kRefused;
+  if (!ChkDrvFirm2(timeout)) return DriveOutcome::kRefused;
   if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
   if (ShowInq(0, timeout) != 0) return DriveOutcome::kStoppedRun;
   MarkLookReason();
@@ -52,9 +52,10 @@ DriveOutcome LookAtDvdrom(std::uint32_t& timeout) {
   // A loaded patch is part of the image, not of the verdict: the reason
   // starts at the comparison.
   MarkLookReason();
-  const int checked = ChkCurFirm2();
-  if (checked == 1) return DriveOutcome::kCurrent;
-  if (checked != 0) return OutcomeOfFailedStep(checked, DriveOutcome::kRefused);
+  // A DVD-ROM drive that this release does not fit ends the run.
+  const FirmwareCheck checked = ChkCurFirm2();
+  if (checked == FirmwareCheck::kCurrent) return DriveOutcome::kCurrent;
+  if (checked == FirmwareCheck::kRefused) return DriveOutcome::kStoppedRun;
 
   if (Verifiable()) {
     timeout = TimeoutFor(Step::kReadRom);
@@ -79,22 +80,22 @@ DriveOutcome UpdateDvdrom(std::uint32_t& timeout) {
   if (LoadImage() != 0) return DriveOutcome::kStoppedRun;
   gHooks->Say(kMsgNowUpdating, kStyleConsole, kDosNowUpdating);
   timeout = TimeoutFor(Step::kEnterUpdateMode);
-  const int entered = EntExtMode();
-  if (entered != 0) {
+  const CmdStatus entered = EntExtMode();
+  if (Failed(entered)) {
     gHooks->Say(kMsgUpdateModeFailed, kStyleConsole, kDosUpdateModeFailed);
-    return OutcomeOfFailedStep(entered, DriveOutcome::kFailed);
+    return OutcomeOfFailedCommand(entered, DriveOutcome::kFailed);
   }
   // The disc stop and the transfer state their own time-outs, and the
   // re-flash leaves the one after it: an incomplete transfer ends the run.
-  if (DiscStop() != 0) GetErrInfo();  // not reported; the sense is only collected
+  if (Failed(DiscStop())) GetErrInfo();  // not reported; the sense is only collected
   if (FwXfer() != 0) {
     gHooks->Say(kMsgTransferFailed, kStyleConsole, nullptr);
     return DriveOutcome::kStoppedRun;
   }
-  const int updated = FwUpdate(timeout);
-  if (updated != 0) {
+  const CmdStatus updated = FwUpdate(timeout);
+  if (Failed(updated)) {
     gHooks->Say(kMsgUpdateFailed, kStyleConsole, nullptr);
-    return OutcomeOfFailedStep(updated, DriveOutcome::kFailed);
+    return OutcomeOfFailedCommand(updated, DriveOutcome::kFailed);
   }
   WaitTime(2000);
   if (Verifiable()) {

@@ -23,6 +23,7 @@
 #include "core/dvdrw/model_table.h"
 #include "core/dvdrw/text_values.h"
 #include "core/edition/edition_hooks.h"
+#include "core/run/drive_outcome.h"
 #include "core/run/look_only.h"
 #include "core/run/run_state.h"
 
@@ -47,64 +48,60 @@ const char* Text(const unsigned char* bytes) {
 }
 
 // The hardware texts differ in a way the image does not allow.
-int RefuseHardware(bool kernel_may_change_it) {
+void RefuseHardware(bool kernel_may_change_it) {
   char line[128];
   std::snprintf(line, sizeof line, kDosHardwareMismatch, gDrive.gFwFile,
                 Text(gDrive.gRwInfo + kInfoHardware), Text(gImage.pText + kPartHardware));
   gHooks->Say(kMsgHardwareMismatch, kernel_may_change_it ? kStyleConsole : kStyleError, line);
-  return -1;
 }
 
-int RefuseKernelModel() {
+void RefuseKernelModel() {
   char line[96];
   std::snprintf(line, sizeof line, kDosKernelModelMismatch, Text(gDrive.gRwInfo + kInfoKernelOem),
                 Text(gImage.pText + kPartKernelOem));
   gHooks->Say(kMsgKernelModelMismatch, kStyleError, line);
-  return -1;
 }
 
 }  // namespace
 
-int ChkDrvFirm(std::uint32_t timeout) {
-  int result = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
-  if (result != 0) {
+CmdStatus ChkDrvFirm(std::uint32_t timeout) {
+  CmdStatus status = InqCmd(gRun.gDevId, gDrive.gInq, timeout);
+  if (Failed(status)) {
     gHooks->Say(kMsgInquiryFailed, kStyleError, kDosInquiryWasFailed);
-    return result;
+    return status;
   }
-  result = GetDrvInfRw(timeout);
-  if (result != 0) {
+  status = GetDrvInfRw(timeout);
+  if (Failed(status)) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
-    return result;
+    return status;
   }
   const int row = ChkInq(gDrive.gInq);
   if (row != -1) SelectDefRow(row);
-  return 0;
+  return kCmdGood;
 }
 
-int GetDrvInfRw(std::uint32_t timeout) {
+CmdStatus GetDrvInfRw(std::uint32_t timeout) {
   gDrive.gRwMode = -1;
-  const int result =
+  const CmdStatus status =
       ReadBuffer(gRun.gDevId, kBufModeDriveInfo, kBufIdDriveInfo, 0, 0x30, gDrive.gRwInfo, timeout);
-  if (result != 0) return result;
+  if (Failed(status)) return status;
   // The normal part's OEM mark is blank while the drive runs its kernel.
   gDrive.gRwMode = gDrive.gKernel = gDrive.gRwInfo[kInfoNormalOem] == ' ' ? 1 : 0;
-  return 0;
+  return kCmdGood;
 }
 
-int ChkCurFirm(int full, std::uint32_t timeout) {
+FirmwareCheck ChkCurFirm(int full, std::uint32_t timeout) {
   if (gHooks->ImageInWorkBuffer()) {
     // The buffer holds one piece of the part at a time: the header is read
     // here.
-    const int loaded = LoadBinToBufDos(1, 0, 0x1000);
-    if (loaded != 0) {
+    if (LoadBinToBufDos(1, 0, 0x1000) != 0) {
       PrintText(kDosBinaryLoadFailed);
-      return loaded;
+      return FirmwareCheck::kRefused;
     }
   }
-  const int result = GetDrvInfRw(timeout);
-  if (result != 0) {
+  if (Failed(GetDrvInfRw(timeout))) {
     gHooks->Say(kMsgNoDriveInfo, kStyleError, nullptr);
-    return result;
+    return FirmwareCheck::kRefused;
   }
   gDrive.gHwRev = static_cast<std::uint16_t>(HexValue(gDrive.gRwInfo + kInfoHardware + 4, 4));
   gImage.fHwRev = static_cast<std::uint16_t>(HexValue(gImage.pText + kPartHardware + 4, 4));
@@ -114,31 +111,34 @@ int ChkCurFirm(int full, std::uint32_t timeout) {
       !Same(gDrive.gRwInfo + kInfoHardware, gImage.pText + kPartHardware, 8);
   const bool kernel_may_change_it = DvdrwModelOf(gDrive.gModel).hardware_changes_with_kernel;
   if (hardware_differs && (!kernel_may_change_it || gDrive.gUpgType != 0)) {
-    return RefuseHardware(kernel_may_change_it);
+    RefuseHardware(kernel_may_change_it);
+    return FirmwareCheck::kRefused;
   }
-  if (!Same(gDrive.gRwInfo + kInfoKernelOem, gImage.pText + kPartKernelOem, 8))
-    return RefuseKernelModel();
-  if (full == 0 || gDrive.gRwMode == 1) return 0;
+  if (!Same(gDrive.gRwInfo + kInfoKernelOem, gImage.pText + kPartKernelOem, 8)) {
+    RefuseKernelModel();
+    return FirmwareCheck::kRefused;
+  }
+  if (full == 0 || gDrive.gRwMode == 1) return FirmwareCheck::kGoOn;
 
   if (!Same(gDrive.gRwInfo + kInfoNormalOem, gImage.pText + kPartNormalOem, 8)) {
     gHooks->Say(kMsgNormalModelMismatch, kStyleError, kDosNormalModelMismatch);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (gImage.gFileDate <= gDrive.gFwDate && gRelease.gFwVer <= gDrive.gVer) {
     gHooks->Say(kMsgAlreadyLatest, gRun.gAllAuto == 1 ? kStyleConsole : kStyleInfo,
                 kDosTexts[kMsgAlreadyLatestVersion]);
-    return 1;
+    return FirmwareCheck::kCurrent;
   }
   if (gHooks->AutoInsertNotifies() && Same(gDrive.gInq + 8, "QUORLEN DVD-RW  QRX-A30", 23)) {
     ShowMsgId(kMsgAutoInsert, kStyleError);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   if (gDrive.gVer > 0 && gDrive.gVer < 0x100) {
     ShowMsgId(kMsgNotMassProduction, kStyleError);
-    return -1;
+    return FirmwareCheck::kRefused;
   }
   gDrive.gOemId = Same(gDrive.gRwInfo + kInfoHardware, "SCSI", 4) ? kOemScsi : kOemAtapi;
-  return 0;
+  return FirmwareCheck::kGoOn;
 }
 
 int ChkDiscInsertion(std::uint32_t& timeout) {
@@ -148,13 +148,13 @@ int ChkDiscInsertion(std::uint32_t& timeout) {
     timeout = TimeoutFor(Step::kDiscStop);
   }
   for (int attentions = 0;; ++attentions) {
-    if (TestUnitReady(gRun.gDevId, timeout) == 0) {
+    if (Good(TestUnitReady(gRun.gDevId, timeout))) {
       // A medium is in and ready; only some models may be updated so.
       if (DvdrwModelOf(gDrive.gModel).disc_may_stay) return 0;
       gHooks->Say(kMsgDiscInserted, kStyleInfo, nullptr);
       return -1;
     }
-    if (GetErrInfo() != 0) {
+    if (Failed(GetErrInfo())) {
       gHooks->Say(kMsgSenseDenied, kStyleConsole, nullptr);
       return -1;
     }
@@ -178,7 +178,7 @@ int ChkDiscInsertion(std::uint32_t& timeout) {
 }
 
 int ChkKrnlMode(std::uint32_t timeout) {
-  if (InqCmd(gRun.gDevId, gDrive.gInq, timeout) != 0) {
+  if (Failed(InqCmd(gRun.gDevId, gDrive.gInq, timeout))) {
     gHooks->Say(kMsgKernelInquiryFailed, kStyleConsole, kDosKernelInquiryFailed);
     return -1;
   }
@@ -191,7 +191,7 @@ int ChkKrnlMode(std::uint32_t timeout) {
 }
 
 int ChkKrnlVer(std::uint32_t timeout) {
-  if (InqCmd(gRun.gDevId, gDrive.gInq, timeout) != 0) {
+  if (Failed(InqCmd(gRun.gDevId, gDrive.gInq, timeout))) {
     gHooks->Say(kMsgInquiryFailed, kStyleConsole, nullptr);
     return -1;
   }

@@ -8,19 +8,23 @@
 
 #include <cstdint>
 
+#include "core/command/command_result.h"
+#include "core/run/drive_outcome.h"
+
 namespace kelvaro {
 
 // Reads inquiry data and the information block and selects the definition
-// row of the drive. 0, or the failing command's result after its message.
-int ChkDrvFirm(std::uint32_t timeout);
+// row of the drive. Good, or the failing command's status after its
+// message.
+CmdStatus ChkDrvFirm(std::uint32_t timeout);
 
 // Reads the drive information block into gDrive.gRwInfo; sets gDrive.gRwMode and gDrive.gKernel.
-int GetDrvInfRw(std::uint32_t timeout);
+CmdStatus GetDrvInfRw(std::uint32_t timeout);
 
-// Compares drive and image: 0 go on, 1 the drive already has this firmware,
-// -1 (or a command's failure) refused. With `full` 0 only the hardware and
+// Compares drive and image; a failed read of the information block, or of
+// the part's header, refuses the drive. With `full` 0 only the hardware and
 // kernel-model checks run.
-int ChkCurFirm(int full, std::uint32_t timeout);
+FirmwareCheck ChkCurFirm(int full, std::uint32_t timeout);
 
 // Stops the disc and makes sure none is in the drive: 0 or -1. `timeout` is
 // left at the disc stop's where one is sent, which the check's commands and

@@ -40,37 +40,39 @@ const char* NormalSwitchText(int model) {
   return DvdrwModelOf(model).normal_switch_text;
 }
 
-int MoveToKrnlModeRW(int model) {
+CmdStatus MoveToKrnlModeRW(int model) {
   PutModelText(KernelSwitchText(model));
-  const int result = WriteBuffer(gRun.gDevId, kBufModeEnterKernel, kBufIdControl, 0,
-                                 kParamBlockSize, gImage.pParam, TimeoutFor(Step::kKernelSwitch));
-  if (result != 0) {
+  const CmdStatus result =
+      WriteBuffer(gRun.gDevId, kBufModeEnterKernel, kBufIdControl, 0, kParamBlockSize,
+                  gImage.pParam, TimeoutFor(Step::kKernelSwitch));
+  if (Failed(result)) {
     gHooks->Say(kMsgKernelSwitchFailed, kStyleConsole, kDosKernelSwitchFailed);
   }
   return result;
 }
 
 void SwitchBackAndWait() {
-  const int switched = MoveToNrmlModeRW(gDrive.gModel);
-  const std::uint32_t pause = gHooks->PauseAfterSwitchBack(switched != 0);
+  const CmdStatus switched = MoveToNrmlModeRW(gDrive.gModel);
+  const std::uint32_t pause = gHooks->PauseAfterSwitchBack(Failed(switched));
   if (pause != 0) WaitTime(pause);
 }
 
-int MoveToNrmlModeRW(int model) {
+CmdStatus MoveToNrmlModeRW(int model) {
   std::memset(gImage.pParam, 0, kParamBlockSize);
   PutModelText(NormalSwitchText(model));
-  const int result = WriteBuffer(gRun.gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize,
-                                 gImage.pParam, gHooks->SwitchBackTimeout(model));
+  const CmdStatus result =
+      WriteBuffer(gRun.gDevId, kBufModeReflash, kBufIdControl, 0, kParamBlockSize, gImage.pParam,
+                  gHooks->SwitchBackTimeout(model));
   if (!gHooks->JudgesSwitchBack()) {
     // A refusal is returned as it is, and the drive gets a fixed pause.
-    if (result != 0) {
+    if (Failed(result)) {
       gHooks->Say(kMsgNormalSwitchFailed, kStyleConsole, kDosNormalSwitchFailed);
     }
     WaitTime(3000);
     return result;
   }
 
-  if (result != 0) {
+  if (Failed(result)) {
     // Judge the failure by this command's own sense, not by what an earlier
     // command left behind.
     GetErrInfo();
@@ -87,7 +89,7 @@ int MoveToNrmlModeRW(int model) {
   } else {
     WaitTime(3000);
   }
-  return 0;
+  return kCmdGood;
 }
 
 }  // namespace kelvaro

@@ -2,16 +2,18 @@
 // operation, which re-flashes and reboots it.
 #pragma once
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 
-// 0 when the drive accepted the switch to its kernel (which the caller then
-// lets settle: EditionHooks::SettleInKernel), else the command's failure
-// after message 14.
-int MoveToKrnlModeRW(int model);
+// Good when the drive accepted the switch to its kernel (which the caller
+// then lets settle: EditionHooks::SettleInKernel), else the command's
+// failure after message 14.
+CmdStatus MoveToKrnlModeRW(int model);
 
-// 0 when the drive accepted the switch back (or failed in a way that counts
-// as accepted), else the command's failure after message 15.
-int MoveToNrmlModeRW(int model);
+// Good when the drive accepted the switch back (or failed in a way that
+// counts as accepted), else the command's failure after message 15.
+CmdStatus MoveToNrmlModeRW(int model);
 
 // The switch back after a complete transfer, and the pause the drive then
 // needs before it answers: 5 s behind IEEE 1394 or the Intel driver on

@@ -67,7 +67,7 @@ bool SendKernelPart(std::uint32_t& timeout) {
       return false;
     }
     timeout = TimeoutFor(Step::kPiece);
-    if (DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece) != 0) {
+    if (Failed(DownloadKernel(static_cast<unsigned long>(offset), kPiece, piece))) {
       gHooks->Say(kMsgKernelPartFailed, kStyleError, kDosKernelSendFailed[i]);
       return false;
     }
@@ -105,8 +105,8 @@ bool SendNormalPart(bool driver_ends, std::uint32_t& timeout) {
       return false;
     }
     timeout = TimeoutFor(Step::kPiece);
-    if (DownloadNormal(static_cast<unsigned long>(offset), static_cast<unsigned short>(piece),
-                       data) != 0) {
+    if (Failed(DownloadNormal(static_cast<unsigned long>(offset),
+                              static_cast<unsigned short>(piece), data))) {
       std::snprintf(line, sizeof line, kDosNormalPieceSendFailed, offset);
       gHooks->Say(kMsgNormalPartFailed, kStyleError, line);
       return false;
@@ -146,9 +146,9 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
   PrintText(line);
 
   MarkLookReason();
-  const int firmware = ChkCurFirm(1, timeout);
-  if (firmware == 1) return DriveOutcome::kCurrent;
-  if (firmware != 0) return DriveOutcome::kRefused;
+  const FirmwareCheck firmware = ChkCurFirm(1, timeout);
+  if (firmware == FirmwareCheck::kCurrent) return DriveOutcome::kCurrent;
+  if (firmware == FirmwareCheck::kRefused) return DriveOutcome::kRefused;
   // A one-way update is asked about where questions can be asked.
   if (gDrive.gCaution != 0 && gHooks->AsksQuestions() && gListing.gLookOnly == 0) {
     if (DvdrwModelOf(gDrive.gModel).power_off_below_023 && gDrive.gVer < 0x23) {
@@ -160,10 +160,13 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
   }
   if (ChkDiscInsertion(timeout) != 0) return DriveOutcome::kRefused;
   if (gDrive.gKernel == 0) {
-    const int region = GetDrvRgn(timeout);
-    if (region != 0) {
+    const CmdStatus region = GetDrvRgn(timeout);
+    if (Failed(region) || gDrive.gRgn[6] != 1) {
       ShowMsgId(kMsgNotCorrectFirmware, kStyleError);
-      return OutcomeOfFailedStep(region, DriveOutcome::kRefused);
+      // A drive that answers with another RPC scheme is not this firmware's
+      // drive, and the run ends there.
+      if (Good(region)) return DriveOutcome::kStoppedRun;
+      return OutcomeOfFailedCommand(region, DriveOutcome::kRefused);
     }
   }
   // A file that is not the release's is named as such, before the checks of
@@ -181,7 +184,9 @@ DriveOutcome CheckAndAsk(std::uint32_t& timeout) {
 
 DriveOutcome LookAtDvdrw(char (&to)[5], std::uint32_t& timeout) {
   std::memset(to, 0, sizeof to);
-  if (ChkDrvFirm(timeout) == -1) return DriveOutcome::kRefused;
+  // Only a failure that ends the run refuses the drive here: after any
+  // other, the checks that follow read the drive again.
+  if (EndsRun(ChkDrvFirm(timeout))) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
   gDrive.gKernel = 0;
   const DriveOutcome checked = CheckAndAsk(timeout);
@@ -193,7 +198,7 @@ DriveOutcome LookAtDvdrw(char (&to)[5], std::uint32_t& timeout) {
 }
 
 DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
-  if (ChkDrvFirm(timeout) == -1) return DriveOutcome::kRefused;
+  if (EndsRun(ChkDrvFirm(timeout))) return DriveOutcome::kRefused;
   gHooks->ShowChosenFile();
   const bool driver_ends = gHooks->DriverEndsTransfer();
 
@@ -207,7 +212,7 @@ DriveOutcome UpdateDvdrw(std::uint32_t& timeout) {
     if (!BeginChanging()) return DriveOutcome::kSkipped;
     ShowMsgId(kMsgNowUpdating, kStyleConsole);
     if (gDrive.gKernel == 0) {
-      if (MoveToKrnlModeRW(gDrive.gModel) != 0) return DriveOutcome::kStoppedRun;
+      if (Failed(MoveToKrnlModeRW(gDrive.gModel))) return DriveOutcome::kStoppedRun;
       timeout = gHooks->SettleInKernel();
       WaitTime(1000);
       if (ChkKrnlMode(timeout) != 0) return DriveOutcome::kStoppedRun;

@@ -3,6 +3,8 @@
 // say an update would come to.
 #pragma once
 
+#include "core/command/command_result.h"
+
 namespace kelvaro {
 
 enum class DriveOutcome : unsigned char {
@@ -23,10 +25,18 @@ constexpr bool LeftUnchanged(DriveOutcome outcome) {
          outcome == DriveOutcome::kSkipped;
 }
 
-// A step of an update procedure that gave `code`, not 0: -1 ends the run,
-// any other number ends only this drive's update, as `otherwise`.
-constexpr DriveOutcome OutcomeOfFailedStep(int code, DriveOutcome otherwise) {
-  return code == -1 ? DriveOutcome::kStoppedRun : otherwise;
+// A command of an update procedure that failed: a failure that ends the run
+// (the transport's rule, see CmdStatus) stops it; any other ends only this
+// drive's update, as `otherwise`.
+constexpr DriveOutcome OutcomeOfFailedCommand(CmdStatus status, DriveOutcome otherwise) {
+  return EndsRun(status) ? DriveOutcome::kStoppedRun : otherwise;
 }
+
+// What a comparison of the drive's firmware with the image found.
+enum class FirmwareCheck : unsigned char {
+  kGoOn,     // the update may go ahead
+  kCurrent,  // the drive already runs this firmware, or a newer one
+  kRefused,  // the drive, its firmware or the image do not match (said)
+};
 
 }  // namespace kelvaro

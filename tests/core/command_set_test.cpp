@@ -13,6 +13,7 @@
 #include "core/drive/drive_data.h"
 #include "core/run/run_state.h"
 #include "dos/dos_hooks.h"
+#include "tests/support/cmd_status_print.h"
 #include "tests/support/fake_access_layer.h"
 #include "win32/platform_flags.h"
 
@@ -132,7 +133,7 @@ TEST_F(CommandSetTest, ReflashOfTheIeee1394DriveOnPassThroughGetsTheDefaultTimeo
 TEST_F(CommandSetTest, RequestSenseOnWindowsSendsNothing) {
   std::uint8_t sense[18];
   std::memset(sense, 0xAA, sizeof sense);
-  EXPECT_EQ(RequestSense(0, sense, kTimeout), 0);
+  EXPECT_TRUE(Good(RequestSense(0, sense, kTimeout)));
   EXPECT_TRUE(fake_.requests.empty());
   EXPECT_EQ(sense[0], 0xAA);
 }
@@ -150,16 +151,19 @@ TEST_F(CommandSetTest, DosEditionRules) {
   ExpectRequest(Last(), {"3c02f100000000003000", kXferIn, 48, 0});
 }
 
-TEST_F(CommandSetTest, RegionCheckRefusesAnyRpcSchemeButOne) {
-  for (int scheme : {0, 1, 2}) {
-    fake_.on_exec = [&](TagCmdIrp& irp) {
-      static_cast<std::uint8_t*>(irp.pXferBuf)[6] = static_cast<std::uint8_t>(scheme);
-      return 0;
-    };
-    EXPECT_EQ(GetDrvRgn(0), scheme == 1 ? 0 : -1) << scheme;
-  }
-  fake_.on_exec = [](TagCmdIrp&) { return 2; };
-  EXPECT_EQ(GetDrvRgn(0), 2);  // a failed command keeps its own result
+// The region read brings the drive's RPC state into gDrive.gRgn, where the
+// update judges the scheme; a failed command keeps its own status.
+TEST_F(CommandSetTest, RegionReadFillsTheRpcStateAndKeepsItsStatus) {
+  fake_.on_exec = [](TagCmdIrp& irp) {
+    static_cast<std::uint8_t*>(irp.pXferBuf)[6] = 2;
+    return kCmdGood;
+  };
+  EXPECT_TRUE(Good(GetDrvRgn(0)));
+  EXPECT_EQ(gDrive.gRgn[6], 2);
+  fake_.on_exec = [](TagCmdIrp&) { return StatusOf(CmdResult::kCheckCondition, false); };
+  const CmdStatus failed = GetDrvRgn(0);
+  EXPECT_EQ(ResultOf(failed), CmdResult::kCheckCondition);
+  EXPECT_FALSE(EndsRun(failed));
 }
 
 }  // namespace

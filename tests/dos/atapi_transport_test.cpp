@@ -12,11 +12,17 @@
 #include "dos/atapi_transport.h"
 #include "dos/tick_timer.h"
 #include "tests/pc/pc_bench.h"
+#include "tests/support/cmd_status_print.h"
 
 namespace kelvaro {
 namespace {
 
 using dos::TaskFile;
+
+// Every failure on the IDE ports ends the run.
+constexpr CmdStatus kDriveRefused = StatusOf(CmdResult::kCheckCondition, true);
+constexpr CmdStatus kTimedOut = StatusOf(CmdResult::kTimeout, true);
+constexpr CmdStatus kNoDrive = StatusOf(CmdResult::kTransportFailure, true);
 
 class DosTransportTest : public testing::Test {
  protected:
@@ -58,13 +64,13 @@ class DosTransportTest : public testing::Test {
 TEST_F(DosTransportTest, OddByteCountInReadsWholeWordsAndKeepsFiveBytes) {
   Start(R"({"drives":[{"at":"ide0"}]})");
   TagCmdIrp tur = Request(0, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
-  EXPECT_EQ(dos::DosExecCmdApi(&tur), -1);  // no disc: the sense is waiting
+  EXPECT_EQ(dos::DosExecCmdApi(&tur), kDriveRefused);  // no disc: the sense is waiting
 
   std::uint8_t sense[8];
   std::memset(sense, 0xEE, sizeof sense);
   const TaskFile task{0, 0, 0, 0x12, 0, 0xA0};
   const std::uint8_t cdb[12] = {0x03, 0, 0, 0, 5, 0};
-  EXPECT_EQ(dos::AtapiPioIn(task, cdb, sense, 5, dos::PortBase(0)), 0);
+  EXPECT_EQ(dos::AtapiPioIn(task, cdb, sense, 5, dos::PortBase(0)), CmdResult::kGood);
   EXPECT_EQ(sense[0], 0x70);
   EXPECT_EQ(sense[2], 0x02);
   EXPECT_EQ(sense[5], 0xEE);  // five bytes stored, the word's pad dropped
@@ -76,7 +82,7 @@ TEST_F(DosTransportTest, OddByteCountOutWritesALastWordWithHighByteZero) {
   std::uint8_t data[5] = {1, 2, 3, 4, 5};
   TagCmdIrp piece =
       Request(0, {0x3B, 0x07, 0xF0, 0, 0, 0, 0, 0, 5, 0}, kXferOut, sizeof data, data);
-  EXPECT_EQ(dos::DosExecCmdApi(&piece), 0);
+  EXPECT_EQ(dos::DosExecCmdApi(&piece), kCmdGood);
   ASSERT_FALSE(bench_->record.commands.empty());
   EXPECT_EQ(bench_->record.commands.back().data, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(bench_->pc.stray_data_accesses(), 0u);
@@ -87,7 +93,8 @@ TEST_F(DosTransportTest, BlockLargerThanTheLimitIsReadALimitAtATime) {
   std::uint8_t inquiry[96] = {};
   const TaskFile task{0, 0, 0, 0x20, 0, 0xA0};  // 32 bytes a block
   const std::uint8_t cdb[12] = {0x12, 0, 0, 0, 0x60, 0};
-  EXPECT_EQ(dos::AtapiPioIn(task, cdb, inquiry, sizeof inquiry, dos::PortBase(0)), 0);
+  EXPECT_EQ(dos::AtapiPioIn(task, cdb, inquiry, sizeof inquiry, dos::PortBase(0)),
+            CmdResult::kGood);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 24), "QUORLEN DVD-RW  QRX-B10 ");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 32), 4), "1.10");
 }
@@ -96,7 +103,7 @@ TEST_F(DosTransportTest, TimeOutOfZeroDeliversNoPacket) {
   Start(R"({"drives":[{"at":"ide0","disc":"ready"}]})");
   timeout_ = 0;
   TagCmdIrp stop = Request(0, {0x1B, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
-  EXPECT_EQ(dos::DosExecCmdApi(&stop), -1);
+  EXPECT_EQ(dos::DosExecCmdApi(&stop), kTimedOut);
   EXPECT_TRUE(bench_->record.commands.empty());
 }
 
@@ -105,7 +112,7 @@ TEST_F(DosTransportTest, CommandWithoutDataPollsOnceWithFiftyMilliseconds) {
   timeout_ = 50;
   TagCmdIrp tur = Request(0, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
   const std::uint64_t start = NowUs();
-  EXPECT_EQ(dos::DosExecCmdApi(&tur), 0);
+  EXPECT_EQ(dos::DosExecCmdApi(&tur), kCmdGood);
   EXPECT_EQ(bench_->record.commands.size(), 1u);
   const std::uint64_t took = NowUs() - start;
   EXPECT_GE(took, 100 * 1030u);  // one poll of 100 ticks
@@ -118,7 +125,7 @@ TEST_F(DosTransportTest, EmptyPositionFailsAtOnce) {
   for (int drive : {1, 2, 3}) {
     TagCmdIrp irp = Request(drive, {0x12, 0, 0, 0, 0x60, 0}, kXferIn, sizeof inquiry, inquiry);
     const std::uint64_t start = NowUs();
-    EXPECT_EQ(dos::DosExecCmdApi(&irp), -1) << drive;
+    EXPECT_EQ(dos::DosExecCmdApi(&irp), kNoDrive) << drive;
     EXPECT_LT(NowUs() - start, 1000u) << drive;  // well under the 1 s time-out
   }
   EXPECT_TRUE(bench_->record.commands.empty());
@@ -129,19 +136,19 @@ TEST_F(DosTransportTest, DataCommandThatRunsOutOfTimeIsAFailure) {
   std::uint8_t inquiry[96];
   TagCmdIrp irp = Request(0, {0x12, 0, 0, 0, 0x60, 0}, kXferIn, sizeof inquiry, inquiry);
   const std::uint64_t start = NowUs();
-  EXPECT_EQ(dos::DosExecCmdApi(&irp), -1);
+  EXPECT_EQ(dos::DosExecCmdApi(&irp), kTimedOut);
   EXPECT_GE(NowUs() - start, 1000u * 1000u);
 }
 
 TEST_F(DosTransportTest, RequestsOutsideTheFourPositionsOrDirectionsAreRefused) {
   Start(R"({"drives":[{"at":"ide0","disc":"ready"}]})");
   TagCmdIrp far = Request(4, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
-  EXPECT_EQ(dos::DosExecCmdApi(&far), -1);
+  EXPECT_EQ(dos::DosExecCmdApi(&far), kNotInDriveTable);
   TagCmdIrp odd = Request(0, {0x00, 0, 0, 0, 0, 0}, 3, 0, nullptr);
-  EXPECT_EQ(dos::DosExecCmdApi(&odd), -1);
+  EXPECT_EQ(dos::DosExecCmdApi(&odd), kNoDrive);
   std::uint8_t inquiry[96];
   TagCmdIrp in = Request(0, {0x12, 0, 0, 0, 0x60, 0}, 0x11, sizeof inquiry, inquiry);
-  EXPECT_EQ(dos::DosExecCmdApi(&in), 0);  // 11h is taken as data in
+  EXPECT_EQ(dos::DosExecCmdApi(&in), kCmdGood);  // 11h is taken as data in
   EXPECT_EQ(bench_->record.commands.size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "core/drive/drive_data.h"
 #include "core/run/run_state.h"
 #include "release/release_facts.h"
+#include "tests/support/cmd_status_print.h"
 #include "tests/support/emu_run.h"
 #include "tests/support/record_queries.h"
 #include "tests/support/scenario_builder.h"
@@ -263,10 +264,10 @@ TEST(DvdrwUpdate, TimedOutSwitchOnAspiIsNotJudgedByAnEarlierSense) {
 TEST(DvdrwUpdate, PassThroughDriveThatCannotBeOpenedLeavesNoSense) {
   test::Win32World w(R"({"os":"winxp","drives":[{"at":"D:"}]})");
   ASSERT_EQ(w.found, 1);
-  ASSERT_NE(TestUnitReady(0, 1000), 0);  // no disc: 02/3A/00
+  ASSERT_EQ(ResultOf(TestUnitReady(0, 1000)), CmdResult::kCheckCondition);  // no disc: 02/3A/00
   ASSERT_EQ(gCmd.gSns[2], 0x02);
   gCmd.drvid[0].Drive = 'Q';  // a letter with no device behind it
-  EXPECT_EQ(TestUnitReady(0, 1000), -2);
+  EXPECT_EQ(ResultOf(TestUnitReady(0, 1000)), CmdResult::kTransportFailure);
   EXPECT_EQ(gCmd.gSns[2], 0);
   GetErrInfo();
   EXPECT_EQ(gCmd.gErr, 0u);

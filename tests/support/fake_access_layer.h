@@ -65,11 +65,11 @@ class FakeAccessLayer final : public AccessLayer {
     gRun.gDevn = drives;
     return drives;
   }
-  int ExecCmdApi(TagCmdIrp* irp) override {
+  CmdStatus ExecCmdApi(TagCmdIrp* irp) override {
     requests.push_back(*irp);
-    return on_exec ? on_exec(*irp) : -1;
+    return on_exec ? on_exec(*irp) : kNoAnswer;
   }
-  int GetErrInfo() override { return 0; }
+  CmdStatus GetErrInfo() override { return kCmdGood; }
   int ChkCmdEnd() override { return 0; }
   void EndPostedCmd() override {}
   void GetStartTime() override {}
@@ -82,7 +82,9 @@ class FakeAccessLayer final : public AccessLayer {
   int code_page = 437;
   int drives = 0;
   std::vector<int> answers;
-  std::function<int(TagCmdIrp&)> on_exec;  // answers each request; none: -1
+  // Answers each request; without it no request reaches a drive.
+  static constexpr CmdStatus kNoAnswer = StatusOf(CmdResult::kTransportFailure, true);
+  std::function<CmdStatus(TagCmdIrp&)> on_exec;
 
   // What the code under test did.
   std::string console;
