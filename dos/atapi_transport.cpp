@@ -28,12 +28,12 @@ bool NoDriveThere(std::uint8_t alt) {
 
 // The drive presents its completion status: BSY and DRQ clear, I/O and C/D set.
 bool CompletionShown() {
-  return (AtaAltSts & (kStsBsy | kStsDrq)) == 0 && (AtapiIrr & kIrrIo) != 0 &&
-         (AtapiIrr & kIrrCd) != 0;
+  return (gAta.AtaAltSts & (kStsBsy | kStsDrq)) == 0 && (gAta.AtapiIrr & kIrrIo) != 0 &&
+         (gAta.AtapiIrr & kIrrCd) != 0;
 }
 
 bool FailedWithError() {
-  return (AtaAltSts & kStsBsy) == 0 && (AtaAltSts & kStsErr) != 0;
+  return (gAta.AtaAltSts & kStsBsy) == 0 && (gAta.AtaAltSts & kStsErr) != 0;
 }
 
 // Waits while the status register shows BSY; false when the time ran out.
@@ -55,7 +55,7 @@ CmdResult Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
     gEnded = kTraceTimeout;
     return CmdResult::kTimeout;
   }
-  if ((AtaSts & kStsErr) != 0) {
+  if ((gAta.AtaSts & kStsErr) != 0) {
     gEnded = kTraceCheckCondition;
     return CmdResult::kCheckCondition;
   }
@@ -177,7 +177,7 @@ CmdResult AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, 
       if (block_moved || ReadBcnt(base) == 0) return Finish(base, saved, false);
       data_ready = true;
     }
-    if (!data_ready && (AtaAltSts & kStsBsy) == 0 && (AtaAltSts & kStsDrq) != 0) {
+    if (!data_ready && (gAta.AtaAltSts & kStsBsy) == 0 && (gAta.AtaAltSts & kStsDrq) != 0) {
       while ((AtapiIrrRead(base) & (kIrrIo | kIrrCd)) != data_phase) {
         if (TimedOut()) return Finish(base, saved, true);
       }
@@ -185,8 +185,8 @@ CmdResult AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, 
 
     AtaAltstRead(base);
     AtapiIrrRead(base);
-    if ((AtapiIrr & (kIrrIo | kIrrCd)) == data_phase &&
-        (AtaAltSts & (kStsDrq | kStsBsy)) == kStsDrq) {
+    if ((gAta.AtapiIrr & (kIrrIo | kIrrCd)) == data_phase &&
+        (gAta.AtaAltSts & (kStsDrq | kStsBsy)) == kStsDrq) {
       std::uint32_t n = ReadBcnt(base);
       // Data in: at most the block limit. Either way never past the caller's
       // buffer, nor more than remains to be sent.
