@@ -16,7 +16,7 @@ constexpr long kPollMs = 100;
 
 // The clock has reached the command's time-out.
 bool TimedOut() {
-  return time_count >= gCmdTimeout;
+  return gTimer.time_count >= gCmdTimeout;
 }
 
 // How the last command ended, for the command trace.
@@ -274,7 +274,7 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
   const TaskFile task = TaskFileOf(*irp);
   const std::uint16_t base = PortBase(irp->DevId);
   auto* buffer = static_cast<std::uint8_t*>(irp->pXferBuf);
-  const std::uint32_t started = run_ticks;
+  const std::uint32_t started = gTimer.run_ticks;
   CmdResult result = CmdResult::kGood;
   switch (dir) {
     case kXferIn:
@@ -287,7 +287,7 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
       result = AtapiNoData(task, irp->Cdb, base);
       break;
   }
-  DosTraceCommand(*irp, dir, gEnded, run_ticks - started);
+  DosTraceCommand(*irp, dir, gEnded, gTimer.run_ticks - started);
   return result;
 }
 

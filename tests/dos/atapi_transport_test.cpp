@@ -150,7 +150,7 @@ TEST_F(DosTransportTest, TimerRunsFastAndChainsTheBiosEveryFiftyThreeTicks) {
   EXPECT_EQ(bench_->pc.GetVector(8), &dos::TickHandler);
   const std::uint64_t bios_before = bench_->pc.bios_ticks();
   dos::DosWaitTime(530);
-  EXPECT_EQ(dos::time_count, 530u);
+  EXPECT_EQ(dos::gTimer.time_count, 530u);
   EXPECT_EQ(bench_->pc.bios_ticks() - bios_before, 10u);
   dos::RestoreTmrHndr();
   EXPECT_EQ(bench_->pc.GetVector(8), dos::SavedBiosHandler());
