@@ -130,13 +130,13 @@ int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t bas
   AtaStsRead(base);  // also clears a pending interrupt
   if (TimedOut()) return 2;
 
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegError), task.features);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegReason), task.sector_count);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegSector), task.sector_number);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegCountLow), task.count_low);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegCountHigh), task.count_high);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), task.drive_head);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegStatus), kPacketCommand);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegError), task.features);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegReason), task.sector_count);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegSector), task.sector_number);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegCountLow), task.count_low);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegCountHigh), task.count_high);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), task.drive_head);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegStatus), kPacketCommand);
 
   while (PktDrqChk(base) != 0) {
     const std::uint8_t alt = AtaAltstRead(base);
@@ -145,7 +145,7 @@ int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t bas
   }
   if (TimedOut()) return 2;
   for (int i = 0; i < kPacketWords; ++i) {
-    gPc->Out16(base, static_cast<std::uint16_t>(cdb[2 * i] | cdb[2 * i + 1] << 8));
+    gDos.gPc->Out16(base, static_cast<std::uint16_t>(cdb[2 * i] | cdb[2 * i + 1] << 8));
   }
   return 0;
 }
@@ -247,20 +247,20 @@ std::uint32_t PioOut(std::uint32_t count, const std::uint8_t* buffer, std::uint1
   // a 64 KiB boundary; in one flat buffer the bytes simply follow.
   const std::uint32_t words = count / 2;
   for (std::uint32_t i = 0; i < words; ++i) {
-    gPc->Out16(port, static_cast<std::uint16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8));
+    gDos.gPc->Out16(port, static_cast<std::uint16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8));
   }
-  if ((count & 1) != 0) gPc->Out16(port, buffer[count - 1]);
+  if ((count & 1) != 0) gDos.gPc->Out16(port, buffer[count - 1]);
   return count;
 }
 
 std::uint32_t PioInOdd(std::uint32_t count, std::uint8_t* buffer, std::uint16_t port) {
   const std::uint32_t words = count / 2;
   for (std::uint32_t i = 0; i < words; ++i) {
-    const std::uint16_t word = gPc->In16(port);
+    const std::uint16_t word = gDos.gPc->In16(port);
     buffer[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
     buffer[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
   }
-  if ((count & 1) != 0) buffer[count - 1] = static_cast<std::uint8_t>(gPc->In16(port) & 0xFF);
+  if ((count & 1) != 0) buffer[count - 1] = static_cast<std::uint8_t>(gDos.gPc->In16(port) & 0xFF);
   return count;
 }
 

@@ -34,7 +34,7 @@ constinit DosTrace gTrace{};
 // Writing failed (the disk full, the directory missing): said once, and the
 // run goes on without the trace.
 void GiveUp() {
-  if (gTrace.gFile >= 0) gPc->FileClose(gTrace.gFile);
+  if (gTrace.gFile >= 0) gDos.gPc->FileClose(gTrace.gFile);
   gTrace.gFile = -1;
   char text[sizeof gTrace.gPath + 80];
   std::snprintf(text, sizeof text,
@@ -46,11 +46,11 @@ void GiveUp() {
 // `path` holds a file that is not empty and is not a command trace: a
 // firmware part, say, that a mistyped name would empty.
 bool HoldsSomethingElse(const char* path) {
-  const int file = gPc->FileOpen(path, false);
+  const int file = gDos.gPc->FileOpen(path, false);
   if (file < 0) return false;
   char head[sizeof kTraceMark - 1] = {};
-  const long n = gPc->FileRead(file, head, sizeof head);
-  gPc->FileClose(file);
+  const long n = gDos.gPc->FileRead(file, head, sizeof head);
+  gDos.gPc->FileClose(file);
   return n > 0 &&
          (n != static_cast<long>(sizeof head) || std::memcmp(head, kTraceMark, sizeof head) != 0);
 }
@@ -59,7 +59,7 @@ void Flush() {
   const long length = static_cast<long>(gTrace.gUsed);
   gTrace.gUsed = 0;
   if (gTrace.gFile < 0 || length == 0) return;
-  if (gPc->FileWrite(gTrace.gFile, gTrace.gPending, length) != length) GiveUp();
+  if (gDos.gPc->FileWrite(gTrace.gFile, gTrace.gPending, length) != length) GiveUp();
 }
 
 void Put(char c) {
@@ -120,7 +120,7 @@ void OpenDosTrace(const DosOptions& options) {
     PrintText(text);
     return;
   }
-  gTrace.gFile = gPc->FileCreate(gTrace.gPath);
+  gTrace.gFile = gDos.gPc->FileCreate(gTrace.gPath);
   if (gTrace.gFile < 0) {
     GiveUp();
     return;
@@ -189,7 +189,7 @@ void DosTraceOutcome(int exit_code) {
   PutNumber(gTrace.gIndex);
   Put("}}");
   EndLine();
-  if (gTrace.gFile >= 0) gPc->FileClose(gTrace.gFile);
+  if (gTrace.gFile >= 0) gDos.gPc->FileClose(gTrace.gFile);
   gTrace.gFile = -1;
 }
 

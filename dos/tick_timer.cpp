@@ -15,9 +15,9 @@ constexpr std::uint8_t kChannel0Mode3 = 0x36;  // channel 0, low then high byte,
 constexpr int kTimerVector = 8;
 
 void ProgramTimer(std::uint16_t divisor) {
-  gPc->Out8(kTimerCommand, kChannel0Mode3);
-  gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
-  gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor >> 8));
+  gDos.gPc->Out8(kTimerCommand, kChannel0Mode3);
+  gDos.gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
+  gDos.gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 }  // namespace
@@ -34,19 +34,19 @@ void TickHandler() {
     gTimer.gBiosTimer();
     return;
   }
-  gPc->Out8(kPicCommand, kEndOfInterrupt);
+  gDos.gPc->Out8(kPicCommand, kEndOfInterrupt);
 }
 
 void SetTmrHndr() {
-  gTimer.gBiosTimer = gPc->GetVector(kTimerVector);
-  gPc->SetVector(kTimerVector, TickHandler);
-  gPc->Out8(kPicMask, static_cast<std::uint8_t>(gPc->In8(kPicMask) & ~0x01));
+  gTimer.gBiosTimer = gDos.gPc->GetVector(kTimerVector);
+  gDos.gPc->SetVector(kTimerVector, TickHandler);
+  gDos.gPc->Out8(kPicMask, static_cast<std::uint8_t>(gDos.gPc->In8(kPicMask) & ~0x01));
   ProgramTimer(kFastDivisor);
 }
 
 void RestoreTmrHndr() {
   ProgramTimer(0);  // 65536: the BIOS rate
-  gPc->SetVector(kTimerVector, gTimer.gBiosTimer);
+  gDos.gPc->SetVector(kTimerVector, gTimer.gBiosTimer);
 }
 
 InterruptHandler SavedBiosHandler() {
@@ -62,7 +62,7 @@ std::uint32_t DosReportTime() {
 
 void DosWaitTime(long ms) {
   gTimer.time_count = 0;
-  while (gTimer.time_count < static_cast<std::uint32_t>(ms)) gPc->Idle();
+  while (gTimer.time_count < static_cast<std::uint32_t>(ms)) gDos.gPc->Idle();
 }
 
 void ResetTickTimer() {

@@ -24,14 +24,14 @@ class DosTransportTest : public testing::Test {
     ResetCoreState();
     dos::ResetTickTimer();
     bench_ = std::make_unique<emu::PcBench>(json);
-    dos::gPc = &bench_->pc;
+    dos::gDos.gPc = &bench_->pc;
     dos::SetTmrHndr();
     timeout_ = 1000;
     dos::gCmdTimeout = timeout_;  // for the phases driven one by one
   }
   ~DosTransportTest() override {
     if (bench_) dos::RestoreTmrHndr();
-    dos::gPc = nullptr;
+    dos::gDos.gPc = nullptr;
   }
 
   // A request as the DOS edition hands it to its transport, for drive number
