@@ -77,6 +77,9 @@ std::uint16_t BlockLimit(const TaskFile& task) {
 
 }  // namespace
 
+// A variable of its own, outside any record: the runners of KELVARO.COM find
+// it by its symbol name in NAME.SYM. It outlives the call that sets it: each
+// phase's wait and the sense request after a failed command read it.
 std::uint32_t gCmdTimeout = 0;
 
 std::uint16_t PortBase(int drive) {
