@@ -4,45 +4,42 @@
 
 namespace kelvaro::dos {
 
-std::uint8_t AtaSts = 0;
-std::uint8_t AtaAltSts = 0;
-std::uint8_t AtaErr = 0;
-std::uint8_t AtapiIrr = 0;
+constinit AtaRegisterCopies gAta{};
 
 void AtaDselWrite(std::uint8_t value, std::uint16_t base) {
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), value);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), value);
 }
 
 std::uint8_t AtaDselRead(std::uint16_t base) {
-  return gPc->In8(static_cast<std::uint16_t>(base + kRegDriveHead));
+  return gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegDriveHead));
 }
 
 std::uint8_t AtaStsRead(std::uint16_t base) {
-  AtaSts = gPc->In8(static_cast<std::uint16_t>(base + kRegStatus));
-  return AtaSts;
+  gAta.AtaSts = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegStatus));
+  return gAta.AtaSts;
 }
 
 std::uint8_t AtaAltstRead(std::uint16_t base) {
-  std::uint8_t value = gPc->In8(static_cast<std::uint16_t>(base + kAltStatusOffset));
+  std::uint8_t value = gDos.gPc->In8(static_cast<std::uint16_t>(base + kAltStatusOffset));
   // 7Fh without bit 7: no register there, or a floating bus.
-  if ((value & 0x7F) == 0x7F) value = gPc->In8(static_cast<std::uint16_t>(base + kRegStatus));
-  AtaAltSts = value;
+  if ((value & 0x7F) == 0x7F) value = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegStatus));
+  gAta.AtaAltSts = value;
   return value;
 }
 
 std::uint8_t AtaErrRead(std::uint16_t base) {
-  AtaErr = gPc->In8(static_cast<std::uint16_t>(base + kRegError));
-  return AtaErr;
+  gAta.AtaErr = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegError));
+  return gAta.AtaErr;
 }
 
 std::uint8_t AtapiIrrRead(std::uint16_t base) {
-  AtapiIrr = gPc->In8(static_cast<std::uint16_t>(base + kRegReason));
-  return AtapiIrr;
+  gAta.AtapiIrr = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegReason));
+  return gAta.AtapiIrr;
 }
 
 std::uint16_t ReadBcnt(std::uint16_t base) {
-  const unsigned low = gPc->In8(static_cast<std::uint16_t>(base + kRegCountLow));
-  const unsigned high = gPc->In8(static_cast<std::uint16_t>(base + kRegCountHigh));
+  const unsigned low = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegCountLow));
+  const unsigned high = gDos.gPc->In8(static_cast<std::uint16_t>(base + kRegCountHigh));
   return static_cast<std::uint16_t>(low + 256 * high);
 }
 
@@ -57,7 +54,7 @@ int PktDrqChk(std::uint16_t base) {
 }
 
 void ResetAtaRegisters() {
-  AtaSts = AtaAltSts = AtaErr = AtapiIrr = 0;
+  gAta = AtaRegisterCopies{};
 }
 
 }  // namespace kelvaro::dos

@@ -24,10 +24,18 @@ inline constexpr std::uint16_t kRegDriveHead = 6;
 inline constexpr std::uint16_t kRegStatus = 7;  // command when written
 inline constexpr std::uint16_t kAltStatusOffset = 0x206;
 
-extern std::uint8_t AtaSts;     // status
-extern std::uint8_t AtaAltSts;  // alternate status
-extern std::uint8_t AtaErr;     // error
-extern std::uint8_t AtapiIrr;   // interrupt reason
+// The last value each register gave.
+struct AtaRegisterCopies {
+  std::uint8_t AtaSts = 0;     // status
+  std::uint8_t AtaAltSts = 0;  // alternate status
+  std::uint8_t AtaErr = 0;     // error
+  std::uint8_t AtapiIrr = 0;   // interrupt reason
+};
+
+// The copies outlive the read that fills them: the transport reads a register
+// in one step and decides from the copy in a later one (the completion and
+// error checks look at the alternate status and interrupt reason a poll read).
+extern AtaRegisterCopies gAta;
 
 void AtaDselWrite(std::uint8_t value, std::uint16_t base);
 std::uint8_t AtaDselRead(std::uint16_t base);

@@ -16,7 +16,7 @@ constexpr long kPollMs = 100;
 
 // The clock has reached the command's time-out.
 bool TimedOut() {
-  return time_count >= gCmdTimeout;
+  return gTimer.time_count >= gCmdTimeout;
 }
 
 // How the last command ended, for the command trace.
@@ -28,12 +28,12 @@ bool NoDriveThere(std::uint8_t alt) {
 
 // The drive presents its completion status: BSY and DRQ clear, I/O and C/D set.
 bool CompletionShown() {
-  return (AtaAltSts & (kStsBsy | kStsDrq)) == 0 && (AtapiIrr & kIrrIo) != 0 &&
-         (AtapiIrr & kIrrCd) != 0;
+  return (gAta.AtaAltSts & (kStsBsy | kStsDrq)) == 0 && (gAta.AtapiIrr & kIrrIo) != 0 &&
+         (gAta.AtapiIrr & kIrrCd) != 0;
 }
 
 bool FailedWithError() {
-  return (AtaAltSts & kStsBsy) == 0 && (AtaAltSts & kStsErr) != 0;
+  return (gAta.AtaAltSts & kStsBsy) == 0 && (gAta.AtaAltSts & kStsErr) != 0;
 }
 
 // Waits while the status register shows BSY; false when the time ran out.
@@ -55,7 +55,7 @@ CmdResult Finish(std::uint16_t base, std::uint8_t saved, bool timed_out) {
     gEnded = kTraceTimeout;
     return CmdResult::kTimeout;
   }
-  if ((AtaSts & kStsErr) != 0) {
+  if ((gAta.AtaSts & kStsErr) != 0) {
     gEnded = kTraceCheckCondition;
     return CmdResult::kCheckCondition;
   }
@@ -77,6 +77,9 @@ std::uint16_t BlockLimit(const TaskFile& task) {
 
 }  // namespace
 
+// A variable of its own, outside any record: the runners of KELVARO.COM find
+// it by its symbol name in NAME.SYM. It outlives the call that sets it: each
+// phase's wait and the sense request after a failed command read it.
 std::uint32_t gCmdTimeout = 0;
 
 std::uint16_t PortBase(int drive) {
@@ -130,13 +133,13 @@ int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t bas
   AtaStsRead(base);  // also clears a pending interrupt
   if (TimedOut()) return 2;
 
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegError), task.features);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegReason), task.sector_count);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegSector), task.sector_number);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegCountLow), task.count_low);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegCountHigh), task.count_high);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), task.drive_head);
-  gPc->Out8(static_cast<std::uint16_t>(base + kRegStatus), kPacketCommand);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegError), task.features);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegReason), task.sector_count);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegSector), task.sector_number);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegCountLow), task.count_low);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegCountHigh), task.count_high);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegDriveHead), task.drive_head);
+  gDos.gPc->Out8(static_cast<std::uint16_t>(base + kRegStatus), kPacketCommand);
 
   while (PktDrqChk(base) != 0) {
     const std::uint8_t alt = AtaAltstRead(base);
@@ -145,7 +148,7 @@ int PacketWrite(const TaskFile& task, const std::uint8_t* cdb, std::uint16_t bas
   }
   if (TimedOut()) return 2;
   for (int i = 0; i < kPacketWords; ++i) {
-    gPc->Out16(base, static_cast<std::uint16_t>(cdb[2 * i] | cdb[2 * i + 1] << 8));
+    gDos.gPc->Out16(base, static_cast<std::uint16_t>(cdb[2 * i] | cdb[2 * i + 1] << 8));
   }
   return 0;
 }
@@ -177,7 +180,7 @@ CmdResult AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, 
       if (block_moved || ReadBcnt(base) == 0) return Finish(base, saved, false);
       data_ready = true;
     }
-    if (!data_ready && (AtaAltSts & kStsBsy) == 0 && (AtaAltSts & kStsDrq) != 0) {
+    if (!data_ready && (gAta.AtaAltSts & kStsBsy) == 0 && (gAta.AtaAltSts & kStsDrq) != 0) {
       while ((AtapiIrrRead(base) & (kIrrIo | kIrrCd)) != data_phase) {
         if (TimedOut()) return Finish(base, saved, true);
       }
@@ -185,8 +188,8 @@ CmdResult AtapiPio(bool to_host, const TaskFile& task, const std::uint8_t* cdb, 
 
     AtaAltstRead(base);
     AtapiIrrRead(base);
-    if ((AtapiIrr & (kIrrIo | kIrrCd)) == data_phase &&
-        (AtaAltSts & (kStsDrq | kStsBsy)) == kStsDrq) {
+    if ((gAta.AtapiIrr & (kIrrIo | kIrrCd)) == data_phase &&
+        (gAta.AtaAltSts & (kStsDrq | kStsBsy)) == kStsDrq) {
       std::uint32_t n = ReadBcnt(base);
       // Data in: at most the block limit. Either way never past the caller's
       // buffer, nor more than remains to be sent.
@@ -247,20 +250,20 @@ std::uint32_t PioOut(std::uint32_t count, const std::uint8_t* buffer, std::uint1
   // a 64 KiB boundary; in one flat buffer the bytes simply follow.
   const std::uint32_t words = count / 2;
   for (std::uint32_t i = 0; i < words; ++i) {
-    gPc->Out16(port, static_cast<std::uint16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8));
+    gDos.gPc->Out16(port, static_cast<std::uint16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8));
   }
-  if ((count & 1) != 0) gPc->Out16(port, buffer[count - 1]);
+  if ((count & 1) != 0) gDos.gPc->Out16(port, buffer[count - 1]);
   return count;
 }
 
 std::uint32_t PioInOdd(std::uint32_t count, std::uint8_t* buffer, std::uint16_t port) {
   const std::uint32_t words = count / 2;
   for (std::uint32_t i = 0; i < words; ++i) {
-    const std::uint16_t word = gPc->In16(port);
+    const std::uint16_t word = gDos.gPc->In16(port);
     buffer[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
     buffer[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
   }
-  if ((count & 1) != 0) buffer[count - 1] = static_cast<std::uint8_t>(gPc->In16(port) & 0xFF);
+  if ((count & 1) != 0) buffer[count - 1] = static_cast<std::uint8_t>(gDos.gPc->In16(port) & 0xFF);
   return count;
 }
 
@@ -274,7 +277,7 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
   const TaskFile task = TaskFileOf(*irp);
   const std::uint16_t base = PortBase(irp->DevId);
   auto* buffer = static_cast<std::uint8_t*>(irp->pXferBuf);
-  const std::uint32_t started = run_ticks;
+  const std::uint32_t started = gTimer.run_ticks;
   CmdResult result = CmdResult::kGood;
   switch (dir) {
     case kXferIn:
@@ -287,7 +290,7 @@ CmdResult AtapiCommand(TagCmdIrp* irp) {
       result = AtapiNoData(task, irp->Cdb, base);
       break;
   }
-  DosTraceCommand(*irp, dir, gEnded, run_ticks - started);
+  DosTraceCommand(*irp, dir, gEnded, gTimer.run_ticks - started);
   return result;
 }
 

@@ -31,15 +31,12 @@ namespace {
 constexpr int kExitBadArguments = 2;
 }  // namespace
 
-PcHardware* gPc = nullptr;
-int gDosDrives[kPositions];
+constinit DosRun gDos{};
 
 namespace {
 
 constexpr std::uint32_t kBufferSize = 0x40000;  // the one 256 KB buffer
 constexpr int kHardwareIoCause = 10;
-
-unsigned char gDosParam[256];
 
 const char* Text(const unsigned char* bytes) {
   return reinterpret_cast<const char*>(bytes);
@@ -48,10 +45,10 @@ const char* Text(const unsigned char* bytes) {
 }  // namespace
 
 DosEdition::DosEdition(PcHardware& pc) : pc_(pc) {
-  gPc = &pc;
+  gDos.gPc = &pc;
 }
 DosEdition::~DosEdition() {
-  gPc = nullptr;
+  gDos.gPc = nullptr;
 }
 
 void DosEdition::WriteConsole(const char* bytes, std::size_t length) {
@@ -150,8 +147,8 @@ int DosEdition::InitCmdApi() {
   // The image is read and parsed in the work buffer itself.
   gImage.pBuff = gImage.pText = static_cast<unsigned char*>(buffer);
   // The mode switches' parameter block is a small area of the program's own.
-  std::memset(gDosParam, 0, sizeof gDosParam);
-  gImage.pParam = gDosParam;
+  std::memset(gDos.gDosParam, 0, sizeof gDos.gDosParam);
+  gImage.pParam = gDos.gDosParam;
   gImage.gBuffSize = gImage.gTextSize = kBufferSize;
   SetTmrHndr();
   gRun.gDevn = kPositions;
@@ -177,7 +174,7 @@ int DosEdition::EnumDevice() {
     char place[8];
     std::snprintf(place, sizeof place, "ide%d", drive);
     SeeDrive(n, place, gDrive.gInq, has_info);
-    gDosDrives[n++] = drive;
+    gDos.gDosDrives[n++] = drive;
     if (gListing.gLookOnly != 0) continue;  // the listing shows it in full
     char line[80];
     const bool dvdrw = FamilyOf(gRelease.gDefRow[row].model) == kFamilyDvdrw;
@@ -255,7 +252,7 @@ int RunDosProgram(PcHardware& pc, const DosOptions& options) {
   }
   ResetAtaRegisters();
   ResetTickTimer();
-  std::memset(gDosDrives, 0, sizeof gDosDrives);
+  std::memset(gDos.gDosDrives, 0, sizeof gDos.gDosDrives);
   DosEdition edition(pc);
   DosEntry entry(options);
   return RunProgram(PartsOf(edition), DosHooks(), entry, options.list);

@@ -8,10 +8,6 @@
 
 namespace kelvaro::dos {
 
-// The drive numbers (IDE positions) enumeration found, in order.
-inline constexpr int kPositions = 4;
-extern int gDosDrives[kPositions];
-
 // InitCmdApi's result when the image buffer could not be had: the program
 // ends at once with exit code 1.
 inline constexpr int kBufferAllocateError = kInitEndsRun;

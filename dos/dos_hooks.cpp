@@ -40,7 +40,7 @@ class Hooks final : public EditionHooks {
   }
 
   // Drives are known by their IDE position.
-  int DriveAt(int index) const override { return gDosDrives[index]; }
+  int DriveAt(int index) const override { return gDos.gDosDrives[index]; }
   const char* StartLine(int drive) const override { return kStartLines[drive]; }
   bool ReportsRunOutcome() const override { return false; }
 

@@ -19,47 +19,52 @@ constexpr int kPacketLength = 12;
 constexpr std::uint32_t kDataLimit = 256;
 constexpr char kDigits[] = "0123456789abcdef";
 
-int gFile = -1;
-char gPath[kCommandTailSize];
-std::uint32_t gIndex = 0;
-// The part of a line not yet written.
-char gPending[160];
-std::size_t gUsed = 0;
+struct DosTrace {
+  int gFile = -1;                  // the trace file's handle; -1 when none is written
+  char gPath[kCommandTailSize]{};  // its name, for the message when writing fails
+  std::uint32_t gIndex = 0;        // the next command's number
+  char gPending[160]{};            // the part of a line not yet written
+  std::size_t gUsed = 0;           // bytes of gPending in use
+};
+
+// The trace outlives every call: it is opened before the run, each command
+// adds a line to it, and the run's outcome closes it.
+constinit DosTrace gTrace{};
 
 // Writing failed (the disk full, the directory missing): said once, and the
 // run goes on without the trace.
 void GiveUp() {
-  if (gFile >= 0) gPc->FileClose(gFile);
-  gFile = -1;
-  char text[sizeof gPath + 80];
+  if (gTrace.gFile >= 0) gDos.gPc->FileClose(gTrace.gFile);
+  gTrace.gFile = -1;
+  char text[sizeof gTrace.gPath + 80];
   std::snprintf(text, sizeof text,
                 "\nThe command trace could not be written to %s; the run goes on without it.",
-                gPath);
+                gTrace.gPath);
   PrintText(text);
 }
 
 // `path` holds a file that is not empty and is not a command trace: a
 // firmware part, say, that a mistyped name would empty.
 bool HoldsSomethingElse(const char* path) {
-  const int file = gPc->FileOpen(path, false);
+  const int file = gDos.gPc->FileOpen(path, false);
   if (file < 0) return false;
   char head[sizeof kTraceMark - 1] = {};
-  const long n = gPc->FileRead(file, head, sizeof head);
-  gPc->FileClose(file);
+  const long n = gDos.gPc->FileRead(file, head, sizeof head);
+  gDos.gPc->FileClose(file);
   return n > 0 &&
          (n != static_cast<long>(sizeof head) || std::memcmp(head, kTraceMark, sizeof head) != 0);
 }
 
 void Flush() {
-  const long length = static_cast<long>(gUsed);
-  gUsed = 0;
-  if (gFile < 0 || length == 0) return;
-  if (gPc->FileWrite(gFile, gPending, length) != length) GiveUp();
+  const long length = static_cast<long>(gTrace.gUsed);
+  gTrace.gUsed = 0;
+  if (gTrace.gFile < 0 || length == 0) return;
+  if (gDos.gPc->FileWrite(gTrace.gFile, gTrace.gPending, length) != length) GiveUp();
 }
 
 void Put(char c) {
-  if (gUsed == sizeof gPending) Flush();
-  gPending[gUsed++] = c;
+  if (gTrace.gUsed == sizeof gTrace.gPending) Flush();
+  gTrace.gPending[gTrace.gUsed++] = c;
 }
 
 void Put(const char* text) {
@@ -96,27 +101,27 @@ std::uint32_t TicksToMs(std::uint32_t ticks) {
 }  // namespace
 
 void OpenDosTrace(const DosOptions& options) {
-  gFile = -1;
-  gIndex = 0;
-  gUsed = 0;
+  gTrace.gFile = -1;
+  gTrace.gIndex = 0;
+  gTrace.gUsed = 0;
   if (options.trace_without_name) {
     PrintText("\nThe command trace needs a file name (/T FILE); the run goes on without it.");
     return;
   }
   if (options.trace[0] == '\0') return;
-  std::memcpy(gPath, options.trace, sizeof gPath);
-  gPath[sizeof gPath - 1] = '\0';
-  if (HoldsSomethingElse(gPath)) {
-    char text[sizeof gPath + 96];
+  std::memcpy(gTrace.gPath, options.trace, sizeof gTrace.gPath);
+  gTrace.gPath[sizeof gTrace.gPath - 1] = '\0';
+  if (HoldsSomethingElse(gTrace.gPath)) {
+    char text[sizeof gTrace.gPath + 96];
     std::snprintf(text, sizeof text,
                   "\nThe command trace was not written: %s holds something else; the run goes "
                   "on without it.",
-                  gPath);
+                  gTrace.gPath);
     PrintText(text);
     return;
   }
-  gFile = gPc->FileCreate(gPath);
-  if (gFile < 0) {
+  gTrace.gFile = gDos.gPc->FileCreate(gTrace.gPath);
+  if (gTrace.gFile < 0) {
     GiveUp();
     return;
   }
@@ -129,13 +134,13 @@ void OpenDosTrace(const DosOptions& options) {
 }
 
 bool DosTraceActive() {
-  return gFile >= 0;
+  return gTrace.gFile >= 0;
 }
 
 void DosTraceCommand(const TagCmdIrp& irp, int dir, const char* status, std::uint32_t ticks) {
-  if (gFile < 0) return;
+  if (gTrace.gFile < 0) return;
   Put("{\"i\":");
-  PutNumber(gIndex++);
+  PutNumber(gTrace.gIndex++);
   Put(",\"at\":\"ide");
   Put(static_cast<char>('0' + irp.DevId));
   Put("\",\"cdb\":\"");
@@ -175,17 +180,17 @@ void DosTraceCommand(const TagCmdIrp& irp, int dir, const char* status, std::uin
 }
 
 void DosTraceOutcome(int exit_code) {
-  if (gFile < 0) return;
+  if (gTrace.gFile < 0) return;
   char code[8];
   std::snprintf(code, sizeof code, "%d", exit_code);
   Put("{\"outcome\":{\"exit_code\":");
   Put(code);
   Put(",\"commands\":");
-  PutNumber(gIndex);
+  PutNumber(gTrace.gIndex);
   Put("}}");
   EndLine();
-  if (gFile >= 0) gPc->FileClose(gFile);
-  gFile = -1;
+  if (gTrace.gFile >= 0) gDos.gPc->FileClose(gTrace.gFile);
+  gTrace.gFile = -1;
 }
 
 }  // namespace kelvaro::dos

@@ -58,7 +58,23 @@ class PcHardware {
   virtual long FileWrite(int handle, const void* bytes, long length) = 0;
 };
 
-// The PC the DOS edition runs on; set by its entry.
-extern PcHardware* gPc;
+// The PC's IDE positions: primary master and slave, secondary master and
+// slave.
+inline constexpr int kPositions = 4;
+
+struct DosRun {
+  PcHardware* gPc = nullptr;  // the PC the DOS edition runs on; set by its entry
+  // The drive numbers (IDE positions) enumeration found, in order.
+  int gDosDrives[kPositions]{};
+  // The parameter block of the drive's mode switches (gImage.pParam), a
+  // small area of the program's own.
+  unsigned char gDosParam[256]{};
+};
+
+// The edition's PC and drives outlive every call: the transport, the clock
+// and the trace reach the PC through it from the entry's start to its end,
+// the hooks look up a found drive's position in it for each later command,
+// and gImage.pParam points into it from InitCmdApi to EndCmdApi.
+extern DosRun gDos;
 
 }  // namespace kelvaro::dos

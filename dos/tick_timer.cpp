@@ -2,9 +2,7 @@
 
 namespace kelvaro::dos {
 
-volatile std::uint32_t time_count = 0;
-volatile std::uint32_t clock_count = 0;
-volatile std::uint32_t run_ticks = 0;
+constinit TickTimer gTimer{};
 
 namespace {
 
@@ -16,64 +14,62 @@ constexpr std::uint16_t kTimerChannel0 = 0x40;
 constexpr std::uint8_t kChannel0Mode3 = 0x36;  // channel 0, low then high byte, square wave
 constexpr int kTimerVector = 8;
 
-InterruptHandler gBiosTimer = nullptr;
-
 void ProgramTimer(std::uint16_t divisor) {
-  gPc->Out8(kTimerCommand, kChannel0Mode3);
-  gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
-  gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor >> 8));
+  gDos.gPc->Out8(kTimerCommand, kChannel0Mode3);
+  gDos.gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
+  gDos.gPc->Out8(kTimerChannel0, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 }  // namespace
 
 void TickHandler() {
-  time_count = time_count + 1;
-  clock_count = clock_count + 1;
-  run_ticks = run_ticks + 1;
-  if (clock_count == kTicksPerBiosTick) {
+  gTimer.time_count = gTimer.time_count + 1;
+  gTimer.clock_count = gTimer.clock_count + 1;
+  gTimer.run_ticks = gTimer.run_ticks + 1;
+  if (gTimer.clock_count == kTicksPerBiosTick) {
     // The BIOS keeps its time of day from its own handler, which also ends
     // the interrupt: a second end-of-interrupt would end another one still
     // in service.
-    clock_count = 0;
-    gBiosTimer();
+    gTimer.clock_count = 0;
+    gTimer.gBiosTimer();
     return;
   }
-  gPc->Out8(kPicCommand, kEndOfInterrupt);
+  gDos.gPc->Out8(kPicCommand, kEndOfInterrupt);
 }
 
 void SetTmrHndr() {
-  gBiosTimer = gPc->GetVector(kTimerVector);
-  gPc->SetVector(kTimerVector, TickHandler);
-  gPc->Out8(kPicMask, static_cast<std::uint8_t>(gPc->In8(kPicMask) & ~0x01));
+  gTimer.gBiosTimer = gDos.gPc->GetVector(kTimerVector);
+  gDos.gPc->SetVector(kTimerVector, TickHandler);
+  gDos.gPc->Out8(kPicMask, static_cast<std::uint8_t>(gDos.gPc->In8(kPicMask) & ~0x01));
   ProgramTimer(kFastDivisor);
 }
 
 void RestoreTmrHndr() {
   ProgramTimer(0);  // 65536: the BIOS rate
-  gPc->SetVector(kTimerVector, gBiosTimer);
+  gDos.gPc->SetVector(kTimerVector, gTimer.gBiosTimer);
 }
 
 InterruptHandler SavedBiosHandler() {
-  return gBiosTimer;
+  return gTimer.gBiosTimer;
 }
 
 void DosGetStartTime() {
-  time_count = 0;
+  gTimer.time_count = 0;
 }
 std::uint32_t DosReportTime() {
-  return time_count;
+  return gTimer.time_count;
 }
 
 void DosWaitTime(long ms) {
-  time_count = 0;
-  while (time_count < static_cast<std::uint32_t>(ms)) gPc->Idle();
+  gTimer.time_count = 0;
+  while (gTimer.time_count < static_cast<std::uint32_t>(ms)) gDos.gPc->Idle();
 }
 
 void ResetTickTimer() {
-  time_count = 0;
-  clock_count = 0;
-  run_ticks = 0;
-  gBiosTimer = nullptr;
+  gTimer.time_count = 0;
+  gTimer.clock_count = 0;
+  gTimer.run_ticks = 0;
+  gTimer.gBiosTimer = nullptr;
 }
 
 }  // namespace kelvaro::dos

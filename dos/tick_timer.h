@@ -8,11 +8,26 @@
 
 namespace kelvaro::dos {
 
-extern volatile std::uint32_t time_count;   // ticks since the clock was restarted (~1 ms each)
-extern volatile std::uint32_t clock_count;  // ticks since the BIOS handler was last called
-// Ticks since the clock was set up, never restarted: the command trace's
-// durations.
-extern volatile std::uint32_t run_ticks;
+// The clock's counts, which the timer interrupt's handler (TickHandler)
+// reads and advances on every tick while the program waits on them.
+struct TickTimer {
+  // Ticks since the clock was restarted (~1 ms each). The interrupt
+  // advances it; volatile, since a wait loop reads it again each time round.
+  volatile std::uint32_t time_count = 0;
+  // Ticks since the BIOS handler was last called. The interrupt reads it to
+  // know when the BIOS's own tick is due.
+  volatile std::uint32_t clock_count = 0;
+  // Ticks since the clock was set up, never restarted: the command trace's
+  // durations. The interrupt advances it.
+  volatile std::uint32_t run_ticks = 0;
+  // The BIOS's handler, as SetTmrHndr found it. The interrupt reads it to
+  // call the BIOS every kTicksPerBiosTick ticks.
+  InterruptHandler gBiosTimer = nullptr;
+};
+
+// The clock outlives every call: the interrupt counts into it between the
+// program's calls from SetTmrHndr to RestoreTmrHndr.
+extern TickTimer gTimer;
 
 // The divisor that gives ticks of about 1.03 ms.
 inline constexpr std::uint16_t kFastDivisor = 0x04CD;

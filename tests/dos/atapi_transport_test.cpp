@@ -30,14 +30,14 @@ class DosTransportTest : public testing::Test {
     ResetCoreState();
     dos::ResetTickTimer();
     bench_ = std::make_unique<emu::PcBench>(json);
-    dos::gPc = &bench_->pc;
+    dos::gDos.gPc = &bench_->pc;
     dos::SetTmrHndr();
     timeout_ = 1000;
     dos::gCmdTimeout = timeout_;  // for the phases driven one by one
   }
   ~DosTransportTest() override {
     if (bench_) dos::RestoreTmrHndr();
-    dos::gPc = nullptr;
+    dos::gDos.gPc = nullptr;
   }
 
   // A request as the DOS edition hands it to its transport, for drive number
@@ -157,7 +157,7 @@ TEST_F(DosTransportTest, TimerRunsFastAndChainsTheBiosEveryFiftyThreeTicks) {
   EXPECT_EQ(bench_->pc.GetVector(8), &dos::TickHandler);
   const std::uint64_t bios_before = bench_->pc.bios_ticks();
   dos::DosWaitTime(530);
-  EXPECT_EQ(dos::time_count, 530u);
+  EXPECT_EQ(dos::gTimer.time_count, 530u);
   EXPECT_EQ(bench_->pc.bios_ticks() - bios_before, 10u);
   dos::RestoreTmrHndr();
   EXPECT_EQ(bench_->pc.GetVector(8), dos::SavedBiosHandler());

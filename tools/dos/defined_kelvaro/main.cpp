@@ -8,13 +8,13 @@
 namespace {
 
 int ReadDefinitionFile() {
-  using kelvaro::dos::gPc;
-  const int file = gPc->FileOpen(kelvaro::dos::com::kDefinitionFileName, false);
+  using kelvaro::dos::gDos;
+  const int file = gDos.gPc->FileOpen(kelvaro::dos::com::kDefinitionFileName, false);
   if (file < 0) return 0;
   kelvaro::dos::com::ForEachDefinitionTable([file](void* table, std::size_t size) {
-    gPc->FileRead(file, table, static_cast<long>(size));
+    gDos.gPc->FileRead(file, table, static_cast<long>(size));
   });
-  gPc->FileClose(file);
+  gDos.gPc->FileClose(file);
   return kelvaro::gRelease.gRefNum;
 }
 
