@@ -201,8 +201,8 @@ CmdStatus DosEdition::GetErrInfo() {
 }
 
 // Nothing is ever posted under DOS: every command has ended when it returns.
-int DosEdition::ChkCmdEnd() {
-  return 0;
+PostedState DosEdition::ChkCmdEnd() {
+  return PostedState::kEnded;
 }
 void DosEdition::EndPostedCmd() {}
 

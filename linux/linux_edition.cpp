@@ -276,9 +276,9 @@ CmdStatus LinuxEdition::GetErrInfo() {
 }
 
 // Every SG_IO request waits for its end: nothing is ever left running.
-int LinuxEdition::ChkCmdEnd() {
+PostedState LinuxEdition::ChkCmdEnd() {
   gCmd.gNoWait = 0;
-  return 0;
+  return PostedState::kEnded;
 }
 void LinuxEdition::EndPostedCmd() {}
 

@@ -35,7 +35,7 @@ class LinuxEdition final : public AccessLayer {
   int EnumDevice() override;
   CmdStatus ExecCmdApi(TagCmdIrp* irp) override;
   CmdStatus GetErrInfo() override;
-  int ChkCmdEnd() override;
+  PostedState ChkCmdEnd() override;
   void EndPostedCmd() override;
 
   void GetStartTime() override;

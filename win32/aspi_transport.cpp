@@ -174,20 +174,20 @@ CmdStatus ExecAspi(TagCmdIrp* irp) {
   return StatusOf(result, polled || result != CmdResult::kTimeout);
 }
 
-int AspiChkCmdEnd() {
+PostedState AspiChkCmdEnd() {
   gCmd.gNoWait = 0;
   if (gWin32.gSrbEvent == nullptr) {
     // Nothing waits on an event: the command was turned down at once, or
     // polled to its end. The block's status tells.
-    if (gWin32.gSrbHeld || gWin32.gSrb->SRB_Status == kSsPending) return 1;
+    if (gWin32.gSrbHeld || gWin32.gSrb->SRB_Status == kSsPending) return PostedState::kRunning;
     AspiTraceEnded();
-    return gWin32.gSrb->SRB_Status == kSsComp ? 0 : -1;
+    return gWin32.gSrb->SRB_Status == kSsComp ? PostedState::kEnded : PostedState::kFailed;
   }
-  if (Os().WaitForSingleObject(gWin32.gSrbEvent, 0) != kWaitObject0) return 1;
+  if (Os().WaitForSingleObject(gWin32.gSrbEvent, 0) != kWaitObject0) return PostedState::kRunning;
   Os().CloseHandle(gWin32.gSrbEvent);
   gWin32.gSrbEvent = nullptr;
   AspiTraceEnded();
-  return gWin32.gSrb->SRB_Status == kSsComp ? 0 : -1;
+  return gWin32.gSrb->SRB_Status == kSsComp ? PostedState::kEnded : PostedState::kFailed;
 }
 
 void AspiEndPosted() {

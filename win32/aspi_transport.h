@@ -18,9 +18,9 @@ namespace kelvaro::win32 {
 // its event, which ends only the drive's update.
 CmdStatus ExecAspi(TagCmdIrp* irp);
 
-// Completion of a command sent while gCmd.gNoWait was set: 1 while the manager
-// still holds the block, 0 done, -1 failed.
-int AspiChkCmdEnd();
+// Completion of a command sent while gCmd.gNoWait was set: running while the
+// manager still holds the block.
+PostedState AspiChkCmdEnd();
 
 // Ends a command sent while gCmd.gNoWait was set that has not completed: the
 // manager is asked to abort it and the block must come back before it is

@@ -133,7 +133,7 @@ CmdStatus Win32Edition::GetErrInfo() {
   return result;
 }
 
-int Win32Edition::ChkCmdEnd() {
+PostedState Win32Edition::ChkCmdEnd() {
   return AspiChkCmdEnd();
 }
 void Win32Edition::EndPostedCmd() {

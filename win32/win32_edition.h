@@ -33,7 +33,7 @@ class Win32Edition final : public AccessLayer {
   int EnumDevice() override;
   CmdStatus ExecCmdApi(TagCmdIrp* irp) override;
   CmdStatus GetErrInfo() override;
-  int ChkCmdEnd() override;
+  PostedState ChkCmdEnd() override;
   void EndPostedCmd() override;
 
   void GetStartTime() override;

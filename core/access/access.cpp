@@ -26,7 +26,7 @@ CmdStatus ExecCmdApi(TagCmdIrp* irp) {
 CmdStatus GetErrInfo() {
   return gAccess.transport->GetErrInfo();
 }
-int ChkCmdEnd() {
+PostedState ChkCmdEnd() {
   return gAccess.transport->ChkCmdEnd();
 }
 void EndPostedCmd() {

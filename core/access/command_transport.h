@@ -21,8 +21,8 @@ class CommandTransport {
   // Brings the sense of the last failed command into gCmd.gSns and packs
   // gCmd.gErr; fails only where a command asks the drive for it.
   virtual CmdStatus GetErrInfo() = 0;
-  // Completion of a command sent with gCmd.gNoWait: 1 running, 0 done, -1 failed.
-  virtual int ChkCmdEnd() = 0;
+  // Completion of a command sent with gCmd.gNoWait.
+  virtual PostedState ChkCmdEnd() = 0;
   // Ends a command sent with gCmd.gNoWait that is still running, so that nothing
   // the edition keeps for it is used again while the drive may answer it.
   virtual void EndPostedCmd() = 0;
@@ -38,7 +38,7 @@ void EndCmdApi();
 int EnumDevice();
 CmdStatus ExecCmdApi(TagCmdIrp* irp);
 CmdStatus GetErrInfo();
-int ChkCmdEnd();
+PostedState ChkCmdEnd();
 void EndPostedCmd();
 
 }  // namespace kelvaro

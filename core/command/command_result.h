@@ -50,6 +50,13 @@ constexpr bool Failed(CmdStatus status) {
 
 inline constexpr CmdStatus kCmdGood = StatusOf(CmdResult::kGood, false);
 
+// Where a command sent with gCmd.gNoWait stands.
+enum class PostedState : unsigned char {
+  kRunning,  // the system still holds it
+  kEnded,    // it completed
+  kFailed,   // it ended with an error
+};
+
 // A drive number outside the table of target drives: nothing is sent, in
 // every edition, and the run ends.
 inline constexpr CmdStatus kNotInDriveTable = StatusOf(CmdResult::kTransportFailure, true);

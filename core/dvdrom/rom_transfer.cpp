@@ -88,9 +88,9 @@ constexpr CmdStatus kReflashUnfinished = StatusOf(CmdResult::kTimeout, true);
 // One completion poll of the posted re-flash: true once it has ended. A
 // re-flash that the drive ended with an error is not a success.
 bool ReflashEnded(CmdStatus& result) {
-  const int state = ChkCmdEnd();
-  if (state == 1) return false;
-  if (state == -1 && Good(result)) result = kReflashFailed;
+  const PostedState state = ChkCmdEnd();
+  if (state == PostedState::kRunning) return false;
+  if (state == PostedState::kFailed && Good(result)) result = kReflashFailed;
   return true;
 }
 

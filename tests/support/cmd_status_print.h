@@ -29,4 +29,10 @@ inline void PrintTo(CmdStatus status, std::ostream* out) {
   *out << NameOf(ResultOf(status)) << (EndsRun(status) ? ", ends the run" : "");
 }
 
+inline void PrintTo(PostedState state, std::ostream* out) {
+  *out << (state == PostedState::kRunning ? "running"
+           : state == PostedState::kEnded ? "ended"
+                                          : "failed");
+}
+
 }  // namespace kelvaro

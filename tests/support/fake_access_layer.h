@@ -70,7 +70,7 @@ class FakeAccessLayer final : public AccessLayer {
     return on_exec ? on_exec(*irp) : kNoAnswer;
   }
   CmdStatus GetErrInfo() override { return kCmdGood; }
-  int ChkCmdEnd() override { return 0; }
+  PostedState ChkCmdEnd() override { return PostedState::kEnded; }
   void EndPostedCmd() override {}
   void GetStartTime() override {}
   std::uint32_t ReportTime() override { return 0; }

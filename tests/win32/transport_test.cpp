@@ -168,7 +168,7 @@ TEST(Aspi, PolledCommandIgnoresNoWaitAndIsFoundEnded) {
   gCmd.gNoWait = 1;
   EXPECT_EQ(ExecUpdate(0), kCmdGood);  // polled to the end without a limit
   EXPECT_GE(w.Now(), 10200u);
-  EXPECT_EQ(ChkCmdEnd(), 0);  // no event to wait on: the block says it is done
+  EXPECT_EQ(ChkCmdEnd(), PostedState::kEnded);  // no event to wait on: the block says it is done
   EXPECT_EQ(gCmd.gNoWait, 0);
 }
 
@@ -182,12 +182,12 @@ TEST(Aspi, PostedCommandIsFinishedByChkCmdEnd) {
   EXPECT_EQ(ExecUpdate(0), kCmdGood);
   EXPECT_EQ(w.Now(), start);  // returned at once
   EXPECT_FALSE(w.LastCommand().timeout_ms.has_value());
-  EXPECT_EQ(ChkCmdEnd(), 1);  // the drive re-flashes for 8 s
+  EXPECT_EQ(ChkCmdEnd(), PostedState::kRunning);  // the drive re-flashes for 8 s
   EXPECT_EQ(gCmd.gNoWait, 0);
   Sleep(7000);
-  EXPECT_EQ(ChkCmdEnd(), 1);
+  EXPECT_EQ(ChkCmdEnd(), PostedState::kRunning);
   Sleep(1000);
-  EXPECT_EQ(ChkCmdEnd(), 0);
+  EXPECT_EQ(ChkCmdEnd(), PostedState::kEnded);
 }
 
 }  // namespace
