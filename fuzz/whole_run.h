@@ -19,6 +19,9 @@ struct BaseRun {
   emu::Scenario scenario;
   std::string firmware_file;  // the file the update sends
   bool dvdrom = false;
+  // The SHA-256 of the image the firmware file holds, as the drive reports
+  // its firmware once the file is in it whole.
+  std::string image_sha256;
   // What the honest run still held at exit: what the program keeps.
   std::size_t handles = 0;
   std::size_t memory_blocks = 0;
