@@ -35,7 +35,8 @@ BaseRun* BaseRuns();
 
 // The checks of a finished run; a failed check prints why and aborts, which
 // the fuzzer reports as a crash. `image_may_be_forged`: the drive forged
-// answers after the re-flash, so a success proves nothing.
+// answers after the re-flash, or reported good a piece it dropped, so a
+// success proves nothing.
 void CheckRun(const BaseRun& base, const emu::Scenario& scenario, const emu::RunRecord& record,
               bool image_may_be_forged);
 
