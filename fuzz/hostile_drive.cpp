@@ -61,7 +61,8 @@ void HostileDrive::Forge(std::uint8_t* data, std::uint32_t length, CommandReply&
 
 CommandReply HostileDrive::Execute(const std::uint8_t* cdb, std::size_t cdb_length, DataDir dir,
                                    std::uint8_t* data, std::uint32_t length, std::uint64_t now_ms) {
-  if (cdb_length != 0 && cdb[0] == kWriteBuffer) forged_since_last_write_ = false;
+  const bool write_buffer = cdb_length != 0 && cdb[0] == kWriteBuffer;
+  if (write_buffer) forged_since_last_write_ = dropped_write_;
   const auto honest = [&] { return honest_->Execute(cdb, cdb_length, dir, data, length, now_ms); };
   if (input_.empty()) return honest();
   const bool data_in = dir == DataDir::kIn;
@@ -114,6 +115,7 @@ CommandReply HostileDrive::Execute(const std::uint8_t* cdb, std::size_t cdb_leng
     case Answer::kFake: {
       CommandReply reply;
       if (data_in) Forge(data, length, reply);
+      if (write_buffer) dropped_write_ = forged_since_last_write_ = true;
       return reply;
     }
   }

@@ -49,6 +49,16 @@ constexpr char kDvdromDrive[] =
   std::abort();
 }
 
+// The SHA-256 of the image a firmware file holds: a DVD-ROM drive's Intel
+// HEX file read as the drive reads it, a DVD-RW part file as it is.
+std::string ImageDigest(bool dvdrom, const emu::Bytes& file) {
+  if (dvdrom) {
+    const emu::Bytes image = emu::ReadRomHexLeniently(file);
+    return emu::Sha256Hex(image.data(), image.size());
+  }
+  return emu::Sha256Hex(file.data(), file.size());
+}
+
 BaseRun Make(const char* name, const std::string& family, const std::string& system,
              const std::string& drive, bool dvdrom) {
   BaseRun base;
@@ -56,6 +66,7 @@ BaseRun Make(const char* name, const std::string& family, const std::string& sys
   base.scenario = emu::ParseScenario(family + system + R"(, "drives": [{)" + drive + "}]}", ".");
   base.firmware_file = dvdrom ? "FIRM.HEX" : "R5508771.119";
   base.dvdrom = dvdrom;
+  base.image_sha256 = ImageDigest(dvdrom, base.scenario.files.at(base.firmware_file));
   return base;
 }
 
@@ -90,11 +101,12 @@ bool HoldsImage(const BaseRun& base, const emu::Scenario& scenario, const emu::R
   if (record.drives.empty()) return false;
   const emu::DriveRecord& drive = record.drives.front();
   const emu::Bytes& file = scenario.files.at(base.firmware_file);
-  if (base.dvdrom) {
-    const emu::Bytes image = emu::ReadRomHexLeniently(file);
-    return drive.rom_sha256 == emu::Sha256Hex(image.data(), image.size());
-  }
-  return drive.mode == "normal" && drive.normal_sha256 == emu::Sha256Hex(file.data(), file.size());
+  // Most runs send the base run's file itself, whose digest is known.
+  const std::string image = file == base.scenario.files.at(base.firmware_file)
+                                ? base.image_sha256
+                                : ImageDigest(base.dvdrom, file);
+  if (base.dvdrom) return drive.rom_sha256 == image;
+  return drive.mode == "normal" && drive.normal_sha256 == image;
 }
 
 }  // namespace

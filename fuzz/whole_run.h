@@ -19,6 +19,9 @@ struct BaseRun {
   emu::Scenario scenario;
   std::string firmware_file;  // the file the update sends
   bool dvdrom = false;
+  // The SHA-256 of the image the firmware file holds, as the drive reports
+  // its firmware once the file is in it whole.
+  std::string image_sha256;
   // What the honest run still held at exit: what the program keeps.
   std::size_t handles = 0;
   std::size_t memory_blocks = 0;
@@ -32,7 +35,8 @@ BaseRun* BaseRuns();
 
 // The checks of a finished run; a failed check prints why and aborts, which
 // the fuzzer reports as a crash. `image_may_be_forged`: the drive forged
-// answers after the re-flash, so a success proves nothing.
+// answers after the re-flash, or reported good a piece it dropped, so a
+// success proves nothing.
 void CheckRun(const BaseRun& base, const emu::Scenario& scenario, const emu::RunRecord& record,
               bool image_may_be_forged);
 

@@ -1,6 +1,7 @@
 #include "emu/drives/dvdrom_drive.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/command/vendor_buffers.h"
@@ -10,6 +11,26 @@ namespace kelvaro::emu {
 namespace {
 
 constexpr std::uint8_t kErased = 0xFF;
+
+// The ROM's digest for the report. Runs of one scenario report the same few
+// ROMs over and over (the one at power-on, the one an update leaves), so the
+// last digests are kept with the bytes they were taken of.
+std::string RomDigest(const Bytes& rom) {
+  struct Known {
+    Bytes rom;
+    std::string digest;
+  };
+  thread_local Known known[2];
+  thread_local std::size_t next = 0;
+  for (const Known& k : known) {
+    if (!k.digest.empty() && k.rom == rom) return k.digest;
+  }
+  Known& k = known[next];
+  next = (next + 1) % 2;
+  k.rom = rom;
+  k.digest = Sha256Hex(rom.data(), rom.size());
+  return k.digest;
+}
 
 }  // namespace
 
@@ -43,7 +64,10 @@ CommandReply DvdromDrive::ReadBuffer(const Command& c) {
   const std::uint32_t size = std::min(c.length, c.BufferLength());
   Bytes bytes(size, kErased);
   const std::size_t offset = c.BufferOffset();
-  for (std::size_t i = 0; i < size && offset + i < rom_.size(); ++i) bytes[i] = rom_[offset + i];
+  if (offset < rom_.size()) {
+    const std::size_t from_rom = std::min<std::size_t>(size, rom_.size() - offset);
+    std::copy_n(rom_.begin() + static_cast<std::ptrdiff_t>(offset), from_rom, bytes.begin());
+  }
   return DataIn(c, bytes.data(), bytes.size(), size);
 }
 
@@ -70,21 +94,18 @@ CommandReply DvdromDrive::WriteBuffer(const Command& c) {
 }
 
 void DvdromDrive::StoreBlock(std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size) {
-  for (std::uint32_t i = 0; i < size; ++i) {
-    const std::size_t at = static_cast<std::size_t>(offset) + i;
-    if (at < rom_.size()) {
-      staged_[at] = bytes[i];
-      is_staged_[at] = true;
-    } else {
-      trailer_[static_cast<std::uint32_t>(at)] = bytes[i];
-    }
+  std::uint32_t i = 0;
+  if (offset < rom_.size()) {
+    i = static_cast<std::uint32_t>(std::min<std::size_t>(size, rom_.size() - offset));
+    std::copy_n(bytes, i, staged_.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  for (; i < size; ++i) {
+    trailer_[static_cast<std::uint32_t>(static_cast<std::size_t>(offset) + i)] = bytes[i];
   }
 }
 
 void DvdromDrive::Reflash() {
-  for (std::size_t i = 0; i < rom_.size(); ++i) {
-    if (is_staged_[i]) rom_[i] = staged_[i];
-  }
+  rom_.swap(staged_);
   if (config_.rom_revision_offset) {
     const std::size_t at = *config_.rom_revision_offset;
     std::string revision(4, static_cast<char>(kErased));
@@ -98,14 +119,12 @@ void DvdromDrive::Reflash() {
 
 void DvdromDrive::EnterUpdateMode() {
   update_mode_ = true;
-  staged_.assign(rom_.size(), kErased);
-  is_staged_.assign(rom_.size(), false);
+  staged_ = rom_;
 }
 
 void DvdromDrive::LeaveUpdateMode() {
   update_mode_ = false;
   staged_ = Bytes();
-  is_staged_ = std::vector<bool>();
 }
 
 void DvdromDrive::PowerLoss() {
@@ -118,7 +137,7 @@ DriveRecord DvdromDrive::State() const {
   r.mode = update_mode_ ? "update" : "normal";
   r.revision = revision_;
   r.date = config_.date;
-  r.rom_sha256 = Sha256Hex(rom_.data(), rom_.size());
+  r.rom_sha256 = RomDigest(rom_);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (const auto& [offset, byte] : trailer_) {

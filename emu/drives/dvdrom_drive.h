@@ -34,9 +34,9 @@ class DvdromDrive : public EmulatedDrive {
   Bytes rom_;
   std::string revision_;
   bool update_mode_ = false;
-  // Blocks received in the update mode, byte by byte, for the re-flash.
+  // The ROM as the re-flash leaves it: the ROM at the start of the update
+  // mode with the blocks received since written over it.
   Bytes staged_;
-  std::vector<bool> is_staged_;
   // Bytes received beyond the ROM's end, by offset. They never reach the ROM;
   // the report shows them.
   std::map<std::uint32_t, std::uint8_t> trailer_;

@@ -195,7 +195,7 @@ Handle EmulatedWindows::GlobalAlloc(unsigned, std::size_t bytes) {
     last_error_ = kErrorNotEnoughMemory;
     return nullptr;
   }
-  return NewHandle(MemoryObject{std::vector<std::uint8_t>(bytes)});
+  return NewHandle(MemoryObject{GlobalBlock(bytes)});
 }
 
 void* EmulatedWindows::GlobalLock(Handle memory) {

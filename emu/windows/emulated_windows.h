@@ -23,6 +23,7 @@
 #include "emu/virtual_clock.h"
 #include "emu/windows/aspi_manager.h"
 #include "emu/windows/emulated_registry.h"
+#include "emu/windows/global_block.h"
 #include "win32/win32_api.h"
 
 namespace kelvaro::emu {
@@ -124,7 +125,7 @@ class EmulatedWindows final : public win32::Win32Api {
     bool signalled;
   };
   struct MemoryObject {
-    std::vector<std::uint8_t> bytes;
+    GlobalBlock bytes;
   };
   struct ModuleObject {};
   using Object = std::variant<FileObject, DeviceObject, EventObject, MemoryObject, ModuleObject>;
