@@ -98,8 +98,6 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
   } else if (scenario.os.dos) {
     EmulatedPc pc(scenario, clock, record, drives);
     pc.set_listener(listener);
-    // The DOS edition's polls all end on a tick or on what they read.
-    pc.set_skip_polling(true);
     SetProgramTimeoutSource(DosCommandTimeout);
     try {
       std::vector<const char*> words;

@@ -160,7 +160,7 @@ bool EmulatedPc::Repeatable(AccessKind kind, std::uint16_t port) {
 }
 
 void EmulatedPc::NotePoll(AccessKind kind, std::uint16_t port, std::uint16_t value) {
-  if (!skip_polling_) return;
+  if (!state_) return;
   // An access of any other kind ends a poll, and so does time that passed
   // between two accesses (a wait, a drive's delay).
   if (!Repeatable(kind, port)) {
@@ -184,14 +184,9 @@ void EmulatedPc::NotePoll(AccessKind kind, std::uint16_t port, std::uint16_t val
   while (round <= kLongestPollRound && repeats_[round - 1] < round) ++round;
   bool poll = false;
   if (round <= kLongestPollRound) {
-    if (state_) {
-      access.state = state_();
-      const PortAccess& before = recent_[(recent_count_ - round) % recent_.size()];
-      poll =
-          repeats_[round - 1] >= round * (kPollRoundsOfState - 1) && before.state == access.state;
-    } else {
-      poll = repeats_[round - 1] >= round * (kPollRounds - 1);
-    }
+    access.state = state_();
+    const PortAccess& before = recent_[(recent_count_ - round) % recent_.size()];
+    poll = repeats_[round - 1] >= round * (kPollRounds - 1) && before.state == access.state;
   }
   recent_[recent_count_ % recent_.size()] = access;
   ++recent_count_;

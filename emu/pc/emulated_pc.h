@@ -113,30 +113,27 @@ class EmulatedPc final : public dos::PcHardware {
   void set_listener(ConsoleListener* listener) { listener_ = listener; }
 
   // Lets the clock jump over a program's polling: when its port accesses
-  // have gone round the same few ports, with the same values and nothing
-  // else between them, for enough rounds in a row, the rounds that would
-  // follow before the next timer tick or drive change are passed at once.
-  // The program sees the same values at the same emulated times; only the
-  // number of rounds it runs shrinks. So it is only for a program whose
-  // polling loops end on what they read or on the timer's ticks, never on a
-  // count of rounds (the DOS edition's are all so). Off at power-on.
-  //
-  // `state`, when given, tells the program's own state (its registers and
-  // stack, say, as a hash), asked at the accesses that repeat a round: a
-  // round must then also leave it as it found it, and kPollRoundsOfState
-  // rounds are enough. Without it kPollRounds are needed, so that a few
-  // commands in a row that read the same registers are not taken for a poll.
+  // have gone round the same few ports, with the same values, nothing else
+  // between them and the program's own state (`state`: its registers and
+  // stack, say, as a hash, asked at the accesses that repeat a round) the
+  // same at the end of each round as at its start, for kPollRounds rounds in
+  // a row, the rounds that would follow before the next timer tick or drive
+  // change are passed at once. The program sees the same values at the same
+  // emulated times; only the number of rounds it runs shrinks. So it is
+  // only for a program whose polling loops end on what they read or on the
+  // timer's ticks, never on a count of rounds kept outside that state. The
+  // ports alone are not enough: a few commands in a row that each fail at
+  // once read the same registers with the same values. Off (null) at
+  // power-on.
   using ProgramState = std::function<std::uint64_t()>;
-  void set_skip_polling(bool on, ProgramState state = nullptr) {
-    skip_polling_ = on;
+  void set_skip_polling(ProgramState state) {
     state_ = std::move(state);
     recent_count_ = 0;
   }
   // The longest round of accesses that is told apart, and how many times
   // in a row it must have come before the clock jumps.
   static constexpr std::size_t kLongestPollRound = 10;
-  static constexpr std::size_t kPollRounds = 8;
-  static constexpr std::size_t kPollRoundsOfState = 3;
+  static constexpr std::size_t kPollRounds = 3;
 
   // The run has gone on for longer than any update can take: Idle() stops it.
   static constexpr std::uint64_t kLongestRunUs = 24ull * 3600 * 1000000;
@@ -191,7 +188,6 @@ class EmulatedPc final : public dos::PcHardware {
   std::uint64_t fast_timer_ticks_ = 0;
   FarHeap heap_;
   DosFiles files_;
-  bool skip_polling_ = false;
   ProgramState state_;
   // The last accesses of a poll (recent_count_ of them since it began, the
   // latest kLongestPollRound kept round the array), and for each round

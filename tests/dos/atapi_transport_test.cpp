@@ -140,41 +140,6 @@ TEST_F(DosTransportTest, DataCommandThatRunsOutOfTimeIsAFailure) {
   EXPECT_GE(NowUs() - start, 1000u * 1000u);
 }
 
-// A data command that runs out of time, then one that waits in vain for the
-// drive still busy with it: as the program sees them, with the emulated PC
-// passing over its polls or running every round.
-struct TimedOutPair {
-  CmdStatus inquiry{};
-  CmdStatus test_unit_ready{};
-  std::uint64_t end_us = 0;
-  std::uint32_t run_ticks = 0;
-  std::vector<std::uint64_t> at_ms;
-  bool operator==(const TimedOutPair&) const = default;
-};
-
-TEST_F(DosTransportTest, PollsPassedOverEndEveryWaitAtTheSameMicrosecond) {
-  const auto run = [this](bool skip) {
-    Start(R"({"drives":[{"at":"ide0","faults":[{"cdb":"12","reply":"timeout"}]}]})");
-    bench_->pc.set_skip_polling(skip);
-    TimedOutPair pair;
-    std::uint8_t inquiry[96];
-    TagCmdIrp in = Request(0, {0x12, 0, 0, 0, 0x60, 0}, kXferIn, sizeof inquiry, inquiry);
-    pair.inquiry = dos::DosExecCmdApi(&in);
-    TagCmdIrp tur = Request(0, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);
-    pair.test_unit_ready = dos::DosExecCmdApi(&tur);
-    pair.end_us = NowUs();
-    pair.run_ticks = dos::gTimer.run_ticks;
-    for (const auto& c : bench_->record.commands) pair.at_ms.push_back(c.at_ms);
-    dos::RestoreTmrHndr();
-    return pair;
-  };
-  const TimedOutPair every_round = run(false);
-  EXPECT_EQ(every_round.inquiry, kTimedOut);
-  EXPECT_EQ(every_round.test_unit_ready, kTimedOut);
-  EXPECT_GE(every_round.end_us, 2000u * 1000u);
-  EXPECT_TRUE(run(true) == every_round);
-}
-
 TEST_F(DosTransportTest, RequestsOutsideTheFourPositionsOrDirectionsAreRefused) {
   Start(R"({"drives":[{"at":"ide0","disc":"ready"}]})");
   TagCmdIrp far = Request(4, {0x00, 0, 0, 0, 0, 0}, kXferNone, 0, nullptr);

@@ -17,6 +17,9 @@ constexpr char kSlowDrive[] = R"({"drives":[{"at":"ide0","ide_busy_us":20000}]})
 
 std::vector<std::uint64_t> gTicks;
 VirtualClock* gClock = nullptr;
+// The polling program's own state, as the emulated PC is told it: a loop
+// that counts its rounds changes it with each.
+std::uint64_t gProgramState = 0;
 
 void LoggingTick() {
   gTicks.push_back(gClock->now_us());
@@ -28,7 +31,8 @@ struct SlowDriveBench {
   explicit SlowDriveBench(bool skip) : bench(kSlowDrive), host(bench, 0) {
     gTicks.clear();
     gClock = &bench.clock;
-    bench.pc.set_skip_polling(skip);
+    gProgramState = 0;
+    if (skip) bench.pc.set_skip_polling([] { return gProgramState; });
     bench.pc.SetVector(kTimerVector, &LoggingTick);
     bench.pc.Out8(kTimerControlPort, 0x36);
     bench.pc.Out8(kTimerCounter0Port, 0xCD);
@@ -108,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PollShapes, testing::ValuesIn(kShapes),
                          [](const testing::TestParamInfo<PollShape>& p) { return p.param.name; });
 
 // Accesses that only look like a poll take 1 us each: too few rounds yet (a
-// few commands in a row that each fail at once read the same registers), or
-// rounds that move data or write more than the drive select.
+// few commands in a row that each fail at once read the same registers), a
+// loop whose own state changes each round, or rounds that move data or
+// write more than the drive select.
 struct NotAPoll {
   const char* name;
   Round round;
@@ -138,6 +143,12 @@ const NotAPoll kNotPolls[] = {
        return h.Status();
      },
      3, EmulatedPc::kPollRounds - 1},
+    {"CountedRounds",
+     [](IdeHost& h) {
+       ++gProgramState;
+       return h.Alt();
+     },
+     1, 100},
     // The secondary channel has no drive: its data register floats, yet a
     // read of it is a data transfer.
     {"DataRegister",

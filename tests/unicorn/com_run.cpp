@@ -77,7 +77,7 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   emu::DriveSet drives(scenario, clock, record);
   emu::EmulatedPc pc(scenario, clock, record, drives);
   DosMachine machine(scenario, pc, record, program, extra_name, extra_bytes, events);
-  pc.set_skip_polling(skip_polling, [&machine] { return machine.ProgramState(); });
+  if (skip_polling) pc.set_skip_polling([&machine] { return machine.ProgramState(); });
   machine.WatchTimeout(TimeoutOffset(path));
   try {
     record.exit_code = machine.Run();
