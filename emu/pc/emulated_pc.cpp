@@ -12,6 +12,7 @@ EmulatedPc* gCurrentPc = nullptr;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
 constexpr std::uint8_t kFloating = 0xFF;
 constexpr std::uint64_t kPortAccessUs = 1;
+constexpr int kDriveHeadOffset = 6;
 
 // Keeps the processor inside an interrupt handler, so that no other tick
 // interrupts it, for as long as the handler runs.
@@ -69,6 +70,7 @@ void EmulatedPc::AdvanceTo(std::uint64_t target_us) {
     if (!tick || *tick > target_us) break;
     if (clock_.now_us() < *tick) clock_.AdvanceUs(*tick - clock_.now_us());
     timer_.TickPassed();
+    recent_count_ = 0;  // the program may act on the tick: a poll starts afresh
     pic_.RequestTimer();
     DeliverTimerInterrupts();
   }
@@ -100,6 +102,7 @@ void EmulatedPc::AfterAccess() {
 
 void EmulatedPc::Idle() {
   BeforeAccess();
+  recent_count_ = 0;
   std::optional<std::uint64_t> due;
   if (!in_handler_ && pic_.TimerCanArrive()) due = timer_.NextTickUs();
   for (IdeChannel* channel : {&primary_, &secondary_}) {
@@ -125,11 +128,89 @@ void EmulatedPc::Idle() {
   DeliverTimerInterrupts();
 }
 
+// Polling.
+
+std::optional<std::uint64_t> EmulatedPc::NextEventUs() {
+  std::optional<std::uint64_t> next = timer_.NextTickUs();
+  for (IdeChannel* channel : {&primary_, &secondary_}) {
+    if (const auto change = channel->NextChangeUs())
+      next = next ? std::min(*next, *change) : *change;
+  }
+  return next;
+}
+
+bool EmulatedPc::Repeatable(AccessKind kind, std::uint16_t port) {
+  // The data register moves the drive's data on with every access.
+  const auto moves_data = [this](std::uint16_t p) {
+    int offset = 0;
+    return ChannelAt(p, offset) != nullptr && offset == 0;
+  };
+  int offset = 0;
+  switch (kind) {
+    case AccessKind::kIn8:
+      return !moves_data(port);
+    case AccessKind::kIn16:
+      return !moves_data(port) && !moves_data(static_cast<std::uint16_t>(port + 1));
+    case AccessKind::kOut8:
+      return ChannelAt(port, offset) != nullptr && offset == kDriveHeadOffset;
+    case AccessKind::kOut16:
+      break;
+  }
+  return false;
+}
+
+void EmulatedPc::NotePoll(AccessKind kind, std::uint16_t port, std::uint16_t value) {
+  if (!state_) return;
+  // An access of any other kind ends a poll, and so does time that passed
+  // between two accesses (a wait, a drive's delay).
+  if (!Repeatable(kind, port)) {
+    recent_count_ = 0;
+    return;
+  }
+  PortAccess access{clock_.now_us(), std::nullopt, port, value, kind};
+  if (recent_count_ > 0 &&
+      recent_[(recent_count_ - 1) % recent_.size()].at_us + kPortAccessUs != access.at_us) {
+    recent_count_ = 0;
+  }
+  if (recent_count_ == 0) repeats_.fill(0);
+  for (std::size_t round = 1; round <= kLongestPollRound; ++round) {
+    const bool same =
+        recent_count_ >= round && recent_[(recent_count_ - round) % recent_.size()].SameAs(access);
+    repeats_[round - 1] = same ? repeats_[round - 1] + 1 : 0;
+  }
+
+  // The shortest round that has come again whole.
+  std::size_t round = 1;
+  while (round <= kLongestPollRound && repeats_[round - 1] < round) ++round;
+  bool poll = false;
+  if (round <= kLongestPollRound) {
+    access.state = state_();
+    const PortAccess& before = recent_[(recent_count_ - round) % recent_.size()];
+    poll = repeats_[round - 1] >= round * (kPollRounds - 1) && before.state == access.state;
+  }
+  recent_[recent_count_ % recent_.size()] = access;
+  ++recent_count_;
+  if (poll) SkipRounds(access.at_us, round);
+}
+
+void EmulatedPc::SkipRounds(std::uint64_t at_us, std::size_t round) {
+  // Whole rounds of `round` accesses, 1 us each, are passed while every
+  // access in them comes before the next event; the one that reaches it is
+  // made for real. The clock then stands where it would after the last
+  // passed round's copy of this access.
+  const auto next = NextEventUs();
+  if (!next || *next <= at_us + round) return;
+  const std::uint64_t rounds = (*next - 1 - at_us) / round;
+  clock_.AdvanceUs(rounds * round * kPortAccessUs);
+  recent_count_ = 0;
+}
+
 // Ports.
 
 std::uint8_t EmulatedPc::In8(std::uint16_t port) {
   BeforeAccess();
   const std::uint8_t value = Read8(port);
+  NotePoll(AccessKind::kIn8, port, value);
   AfterAccess();
   return value;
 }
@@ -146,6 +227,7 @@ std::uint16_t EmulatedPc::In16(std::uint16_t port) {
     value =
         static_cast<std::uint16_t>(Read8(port) | Read8(static_cast<std::uint16_t>(port + 1)) << 8);
   }
+  NotePoll(AccessKind::kIn16, port, value);
   AfterAccess();
   return value;
 }
@@ -153,6 +235,7 @@ std::uint16_t EmulatedPc::In16(std::uint16_t port) {
 void EmulatedPc::Out8(std::uint16_t port, std::uint8_t value) {
   BeforeAccess();
   Write8(port, value);
+  NotePoll(AccessKind::kOut8, port, value);
   AfterAccess();
 }
 
@@ -166,6 +249,7 @@ void EmulatedPc::Out16(std::uint16_t port, std::uint16_t value) {
     Write8(port, static_cast<std::uint8_t>(value & 0xFF));
     Write8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
   }
+  NotePoll(AccessKind::kOut16, port, value);
   AfterAccess();
 }
 

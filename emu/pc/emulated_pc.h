@@ -3,7 +3,9 @@
 // interrupt controller behind interrupt 8, the vector table, far memory, the
 // console and the current directory's files. Everything runs on emulated
 // time: each port access takes 1 us, and Idle() moves the clock on to the
-// next timer tick or drive change.
+// next timer tick or drive change. With set_skip_polling, a program that
+// polls the ports has the rounds of its loop up to the next such event
+// passed at once.
 //
 //   EmulatedPc pc(scenario, clock, record, drives);
 //   ... run the DOS program against pc ...
@@ -14,7 +16,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "dos/pc_hardware.h"
 #include "emu/console_listener.h"
@@ -106,6 +112,29 @@ class EmulatedPc final : public dos::PcHardware {
   std::uint64_t stray_data_accesses() const;
   void set_listener(ConsoleListener* listener) { listener_ = listener; }
 
+  // Lets the clock jump over a program's polling: when its port accesses
+  // have gone round the same few ports, with the same values, nothing else
+  // between them and the program's own state (`state`: its registers and
+  // stack, say, as a hash, asked at the accesses that repeat a round) the
+  // same at the end of each round as at its start, for kPollRounds rounds in
+  // a row, the rounds that would follow before the next timer tick or drive
+  // change are passed at once. The program sees the same values at the same
+  // emulated times; only the number of rounds it runs shrinks. So it is
+  // only for a program whose polling loops end on what they read or on the
+  // timer's ticks, never on a count of rounds kept outside that state. The
+  // ports alone are not enough: a few commands in a row that each fail at
+  // once read the same registers with the same values. Off (null) at
+  // power-on.
+  using ProgramState = std::function<std::uint64_t()>;
+  void set_skip_polling(ProgramState state) {
+    state_ = std::move(state);
+    recent_count_ = 0;
+  }
+  // The longest round of accesses that is told apart, and how many times
+  // in a row it must have come before the clock jumps.
+  static constexpr std::size_t kLongestPollRound = 10;
+  static constexpr std::size_t kPollRounds = 3;
+
   // The run has gone on for longer than any update can take: Idle() stops it.
   static constexpr std::uint64_t kLongestRunUs = 24ull * 3600 * 1000000;
 
@@ -121,6 +150,30 @@ class EmulatedPc final : public dos::PcHardware {
   // Calls the handler in vector 8 while the controller lets a tick through.
   void DeliverTimerInterrupts();
 
+  // One port access as polling is recognised by: what it was, where, the
+  // value read or written, and when.
+  enum class AccessKind : std::uint8_t { kIn8, kIn16, kOut8, kOut16 };
+  struct PortAccess {
+    std::uint64_t at_us = 0;
+    std::optional<std::uint64_t> state;  // the program's, once it looks like a poll
+    std::uint16_t port = 0;
+    std::uint16_t value = 0;
+    AccessKind kind = AccessKind::kIn8;
+    bool SameAs(const PortAccess& other) const {
+      return port == other.port && value == other.value && kind == other.kind;
+    }
+  };
+  // Whether doing the access again changes nothing: a read that moves no
+  // data, or a write of the drive/head register.
+  bool Repeatable(AccessKind kind, std::uint16_t port);
+  // Called with the access done and the clock still at its start: notes it
+  // and, when the accesses have become a poll, moves the clock on over the
+  // rounds that would come before the next event.
+  void NotePoll(AccessKind kind, std::uint16_t port, std::uint16_t value);
+  void SkipRounds(std::uint64_t at_us, std::size_t round);
+  // When the timer next ticks or a drive next changes, whichever is first.
+  std::optional<std::uint64_t> NextEventUs();
+
   VirtualClock& clock_;
   RunRecord& record_;
   ConsoleListener* listener_ = nullptr;
@@ -135,6 +188,13 @@ class EmulatedPc final : public dos::PcHardware {
   std::uint64_t fast_timer_ticks_ = 0;
   FarHeap heap_;
   DosFiles files_;
+  ProgramState state_;
+  // The last accesses of a poll (recent_count_ of them since it began, the
+  // latest kLongestPollRound kept round the array), and for each round
+  // length n, how many accesses in a row were the same as the one n before.
+  std::array<PortAccess, kLongestPollRound> recent_{};
+  std::size_t recent_count_ = 0;
+  std::array<std::size_t, kLongestPollRound> repeats_{};
 };
 
 }  // namespace kelvaro::emu

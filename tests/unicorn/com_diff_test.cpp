@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
                                          "unknown-argument", "old-date-kept", "alloc-fails-list",
                                          "release-files-right", "release-files-flipped-byte",
                                          "release-files-three-mib", "release-files-short-kernel",
+                                         "region-check-timed-out", "reflash-timed-out",
                                          "../../scenarios/list/dos-four-drives"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
@@ -57,6 +58,19 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
                            }
                            return name;
                          });
+
+// The emulated PC passes over the program's polls: a run is the same, to the
+// microsecond of each command and tick, as one where every round is run.
+TEST(ComPolls, PassingOverThemChangesNothingTheProgramSees) {
+  for (const char* name : {"failed-block", "dvdrw-update"}) {
+    const emu::Scenario scenario =
+        emu::LoadScenarioFile(std::string(KELVARO_DOS_SCENARIOS) + "/" + name + ".json");
+    const emu::RunRecord skipped = RunCom(scenario, kPrograms, {}, true);
+    const emu::RunRecord every_round = RunCom(scenario, kPrograms, {}, false);
+    ASSERT_FALSE(every_round.aborted) << name << ": " << *every_round.aborted;
+    EXPECT_EQ(emu::ReportJson(skipped), emu::ReportJson(every_round)) << name;
+  }
+}
 
 }  // namespace
 }  // namespace kelvaro::unicorn

@@ -53,7 +53,7 @@ std::vector<std::uint8_t> DefinitionFile(const std::vector<DefRow>& rows) {
 }  // namespace
 
 emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
-                      const DosEvents& events) {
+                      const DosEvents& events, bool skip_polling) {
   if (!scenario.os.dos) throw SetUpError("the scenario's \"os\" is not \"dos\"");
   std::string extra_name;
   std::vector<std::uint8_t> extra_bytes;
@@ -77,6 +77,7 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   emu::DriveSet drives(scenario, clock, record);
   emu::EmulatedPc pc(scenario, clock, record, drives);
   DosMachine machine(scenario, pc, record, program, extra_name, extra_bytes, events);
+  if (skip_polling) pc.set_skip_polling([&machine] { return machine.ProgramState(); });
   machine.WatchTimeout(TimeoutOffset(path));
   try {
     record.exit_code = machine.Run();

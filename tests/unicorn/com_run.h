@@ -30,7 +30,10 @@ class SetUpError : public std::runtime_error {
 // scenario, a program file missing).
 // A run that DOS itself ended (Ctrl-Break, a critical error answered Abort)
 // says so in `aborted`.
+// The emulated PC passes over the program's polling at once (see
+// EmulatedPc::set_skip_polling) unless `skip_polling` is false, which only
+// the check that both runs agree asks for.
 emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
-                      const DosEvents& events = {});
+                      const DosEvents& events = {}, bool skip_polling = true);
 
 }  // namespace kelvaro::unicorn

@@ -347,6 +347,28 @@ void DosMachine::Interrupt(std::uint32_t number) {
   }
 }
 
+std::uint64_t DosMachine::ProgramState() {
+  constexpr std::uint64_t kFnvPrime = 0x100000001B3;
+  std::uint64_t hash = 0xCBF29CE484222325;
+  const auto mix = [&hash](std::uint32_t value) { hash = (hash ^ value) * kFnvPrime; };
+  for (int reg :
+       {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+        UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS}) {
+    mix(Reg32(reg));
+  }
+  for (int reg :
+       {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS}) {
+    mix(Reg16(reg));
+  }
+  // The stack as 32-bit words, from SP rounded down to the top.
+  const std::uint32_t sp = Reg16(UC_X86_REG_SP) & ~3u;
+  const std::size_t words = (0x10000u - sp) / 4;
+  stack_.resize(words);
+  Read(Linear(Reg16(UC_X86_REG_SS), 0) + sp, stack_.data(), words * 4);
+  for (std::size_t i = 0; i < words; ++i) mix(stack_[i]);
+  return hash;
+}
+
 // DOS's calls of the program's handlers.
 
 void DosMachine::CallGuestHandler(int vector, std::uint16_t return_offset) {

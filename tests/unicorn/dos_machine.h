@@ -59,6 +59,10 @@ class DosMachine {
   // Whether every LF on the console came after a CR, as text mode writes it.
   bool ConsoleInTextMode() const;
   std::uint64_t injected_interrupts() const { return injected_; }
+  // A hash of the processor's registers and the program's stack, from SP
+  // to the top of its segment: what a polling loop leaves as it was from
+  // one round to the next, and a call from elsewhere does not.
+  std::uint64_t ProgramState();
   // Why DOS itself ended the program (Ctrl-Break, a critical error answered
   // Abort), or empty.
   const std::string& ended_by_dos() const { return ended_by_dos_; }
@@ -136,6 +140,7 @@ class DosMachine {
   int console_writes_ = 0;
   uc_context* call_state_ = nullptr;  // the DOS call a handler interrupted
   std::string ended_by_dos_;
+  std::vector<std::uint32_t> stack_;  // ProgramState's copy of the stack
 };
 
 }  // namespace kelvaro::unicorn
