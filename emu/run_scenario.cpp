@@ -9,6 +9,7 @@
 #include "core/trace/sha256.h"
 #include "dos/atapi_transport.h"
 #include "dos/dos_edition.h"
+#include "emu/dos_poll_state.h"
 #include "emu/drive_set.h"
 #include "emu/linux/emulated_linux.h"
 #include "emu/pc/emulated_pc.h"
@@ -26,6 +27,13 @@ namespace {
 // command it carries out.
 std::uint32_t DosCommandTimeout() {
   return dos::gCmdTimeout;
+}
+
+// Runs the DOS edition on this thread, its frames below this one's, and
+// lets the PC pass the rounds of its polling loops.
+[[gnu::noinline]] int RunDosHere(EmulatedPc& pc, const dos::DosOptions& options, bool pass_polls) {
+  if (pass_polls) pc.set_skip_polling(DosPollState(pc, __builtin_frame_address(0)));
+  return dos::RunDosProgram(pc, options);
 }
 
 // Keeps a scenario's definition in force for one run only.
@@ -70,8 +78,8 @@ RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener) {
   return RunScenario(scenario, MakeDrive, listener);
 }
 
-RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
-                      ConsoleListener* listener) {
+RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make, ConsoleListener* listener,
+                      bool pass_polls) {
   RunRecord record;
   record.codepage = scenario.codepage;
   VirtualClock clock;
@@ -104,7 +112,7 @@ RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
       for (const std::string& a : scenario.args) words.push_back(a.c_str());
       dos::DosOptions options;
       dos::ReadDosOptions(static_cast<int>(words.size()), words.data(), options);
-      record.exit_code = dos::RunDosProgram(pc, options);
+      record.exit_code = RunDosHere(pc, options, pass_polls);
     } catch (const PcAbort& e) {
       record.exit_code = -1;
       record.aborted = e.what();

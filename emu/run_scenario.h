@@ -13,8 +13,10 @@ namespace kelvaro::emu {
 // and the boxes as they happen.
 RunRecord RunScenario(const Scenario& scenario, ConsoleListener* listener = nullptr);
 
-// The same, with the drives' models made by `make`.
+// The same, with the drives' models made by `make`. `pass_polls` false runs
+// every round of the DOS edition's polling loops (a check that passing over
+// them changes nothing).
 RunRecord RunScenario(const Scenario& scenario, const DriveFactory& make,
-                      ConsoleListener* listener = nullptr);
+                      ConsoleListener* listener = nullptr, bool pass_polls = true);
 
 }  // namespace kelvaro::emu

@@ -208,6 +208,7 @@ void EmulatedPc::SkipRounds(std::uint64_t at_us, std::size_t round) {
 // Ports.
 
 std::uint8_t EmulatedPc::In8(std::uint16_t port) {
+  access_frame_ = __builtin_frame_address(0);
   BeforeAccess();
   const std::uint8_t value = Read8(port);
   NotePoll(AccessKind::kIn8, port, value);
@@ -216,6 +217,7 @@ std::uint8_t EmulatedPc::In8(std::uint16_t port) {
 }
 
 std::uint16_t EmulatedPc::In16(std::uint16_t port) {
+  access_frame_ = __builtin_frame_address(0);
   BeforeAccess();
   int offset = 0;
   IdeChannel* channel = ChannelAt(port, offset);
@@ -233,6 +235,7 @@ std::uint16_t EmulatedPc::In16(std::uint16_t port) {
 }
 
 void EmulatedPc::Out8(std::uint16_t port, std::uint8_t value) {
+  access_frame_ = __builtin_frame_address(0);
   BeforeAccess();
   Write8(port, value);
   NotePoll(AccessKind::kOut8, port, value);
@@ -240,6 +243,7 @@ void EmulatedPc::Out8(std::uint16_t port, std::uint8_t value) {
 }
 
 void EmulatedPc::Out16(std::uint16_t port, std::uint16_t value) {
+  access_frame_ = __builtin_frame_address(0);
   BeforeAccess();
   int offset = 0;
   IdeChannel* channel = ChannelAt(port, offset);

@@ -130,6 +130,11 @@ class EmulatedPc final : public dos::PcHardware {
     state_ = std::move(state);
     recent_count_ = 0;
   }
+  // The frame of the port access being made (in In8 and the like). A
+  // program that runs on this thread, as the DOS edition does in
+  // kelvaro-emu, has its own frames above it: its `state` can be read from
+  // there.
+  const void* access_frame() const { return access_frame_; }
   // The longest round of accesses that is told apart, and how many times
   // in a row it must have come before the clock jumps.
   static constexpr std::size_t kLongestPollRound = 10;
@@ -189,6 +194,7 @@ class EmulatedPc final : public dos::PcHardware {
   FarHeap heap_;
   DosFiles files_;
   ProgramState state_;
+  const void* access_frame_ = nullptr;
   // The last accesses of a poll (recent_count_ of them since it began, the
   // latest kLongestPollRound kept round the array), and for each round
   // length n, how many accesses in a row were the same as the one n before.
