@@ -182,6 +182,12 @@ void DvdrwDrive::PowerLoss() {
   EnterKernel();
 }
 
+void DvdrwDrive::Reset() {
+  // The kernel boots again with nothing received; the normal firmware, which
+  // has no flashing under way, simply starts again.
+  if (kernel_) EnterKernel();
+}
+
 DriveRecord DvdrwDrive::State() const {
   DriveRecord r;
   r.at = config_.at.text;

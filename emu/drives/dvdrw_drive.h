@@ -19,6 +19,7 @@ class DvdrwDrive : public EmulatedDrive {
   DriveRecord State() const override;
   void NoteFailedCommand(const Command& c) override;
   void PowerLoss() override;
+  void Reset() override;
 
  protected:
   CommandReply Run(const Command& c) override;

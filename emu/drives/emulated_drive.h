@@ -21,6 +21,10 @@ class EmulatedDrive : public DriveModel {
   virtual void NoteFailedCommand(const Command& /*c*/) {}
   // Power went away in the middle of a command; the drive has come back up.
   virtual void PowerLoss() {}
+  // The drive reset itself after a command it left unanswered: it comes back
+  // up in the firmware it was running, having lost what it was doing. By
+  // default as after a power loss.
+  virtual void Reset() { PowerLoss(); }
   // Keeps `sense` for the next REQUEST SENSE, as a failed command does.
   void KeepSense(const std::array<std::uint8_t, 18>& sense) { sense_ = sense; }
 

@@ -36,17 +36,30 @@ CommandReply FaultInjector::Execute(const std::uint8_t* cdb, std::size_t cdb_len
                                     std::uint8_t* data, std::uint32_t length,
                                     std::uint64_t now_ms) {
   const Command c{cdb, cdb_length, dir, data, length, now_ms};
-  const FaultSpec* fault = FaultFor(c);
-  if (fault == nullptr) return drive_->Execute(cdb, cdb_length, dir, data, length, now_ms);
+  const FaultSpec* fault = powered_off_ ? nullptr : FaultFor(c);
+  if (fault == nullptr && !powered_off_) {
+    return drive_->Execute(cdb, cdb_length, dir, data, length, now_ms);
+  }
 
   // The command is not carried out in any case.
+  CommandReply never;
+  never.status = CommandReply::Status::kTimeout;
+  never.duration_ms = CommandReply::kNever;
+  if (powered_off_) return never;
   CommandReply reply;
   switch (fault->reply) {
     case FaultReply::kTimeout:
       drive_->NoteFailedCommand(c);
-      reply.status = CommandReply::Status::kTimeout;
-      reply.duration_ms = CommandReply::kNever;
-      return reply;
+      return never;
+    case FaultReply::kNoAnswerReset:
+      // The host gives up on the command; the drive's reset loses what it
+      // was doing and says so in its sense.
+      drive_->Reset();
+      drive_->KeepSense(SenseData(0x06, 0x29, 0x00));
+      return never;
+    case FaultReply::kPowerOff:
+      powered_off_ = true;
+      return never;
     case FaultReply::kCheckCondition:
       drive_->NoteFailedCommand(c);
       break;

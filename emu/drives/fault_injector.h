@@ -1,6 +1,7 @@
 // Injected faults: a drive that fails chosen commands (a check condition, a
-// command that never completes, or a power loss) and otherwise passes every
-// command to the model it wraps.
+// command that never completes, a power loss, a command left unanswered
+// before a reset, or power gone for good) and otherwise passes every command
+// to the model it wraps.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,7 @@ class FaultInjector : public DriveModel {
   std::unique_ptr<EmulatedDrive> drive_;
   std::vector<FaultSpec> faults_;
   std::vector<long long> matched_;  // commands each fault has matched so far
+  bool powered_off_ = false;        // a "power-off" fault has struck: nothing answers
 };
 
 }  // namespace kelvaro::emu

@@ -40,7 +40,10 @@ struct AspiSpec {
   std::vector<std::array<std::uint8_t, 16>> adapters;  // HA_Identifier of each
 };
 
-enum class FaultReply { kCheckCondition, kTimeout, kPowerLoss };
+// How a faulted command ends. kNoAnswerReset: it never completes, and the
+// drive resets once the host has given up on it. kPowerOff: it and every
+// later command never complete.
+enum class FaultReply { kCheckCondition, kTimeout, kPowerLoss, kNoAnswerReset, kPowerOff };
 
 struct FaultSpec {
   Bytes cdb_prefix;

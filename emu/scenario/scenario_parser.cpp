@@ -414,8 +414,14 @@ FaultSpec ParseFault(const Node& n) {
       f.reply = FaultReply::kTimeout;
     } else if (s == "power-loss") {
       f.reply = FaultReply::kPowerLoss;
+    } else if (s == "no-answer-reset") {
+      f.reply = FaultReply::kNoAnswerReset;
+    } else if (s == "power-off") {
+      f.reply = FaultReply::kPowerOff;
     } else {
-      r.Fail("must be \"check-condition\", \"timeout\" or \"power-loss\"");
+      r.Fail(
+          "must be \"check-condition\", \"timeout\", \"power-loss\", \"no-answer-reset\" or "
+          "\"power-off\"");
     }
   }
   if (n.Has("sense")) f.sense = ParseSense(n.Member("sense"));

@@ -166,6 +166,44 @@ TEST(FaultInjector, PowerLossBringsTheDvdrwBackInItsKernelWithNothingReceived) {
   EXPECT_EQ(running.In(test::RequestSenseCdb(), 18).data[12], 0x04);
 }
 
+TEST(FaultInjector, NoAnswerThenResetLosesWhatTheDriveWasDoing) {
+  emu::FaultSpec lost_piece =
+      Fault({0x3B, 0x07, 0xF0}, 1, 1, {4, 0, 0}, emu::FaultReply::kNoAnswerReset);
+  lost_piece.offset = 0x20000;
+  DriveHost host(DvdrwWith({lost_piece}));
+  const Bytes part = SmallPart();
+  EnterKernel(host);
+  EXPECT_EQ(SendPart(host, part), "....F...");
+  EXPECT_EQ(host.State().mode, "kernel");
+  const auto sense = host.In(test::RequestSenseCdb(), 18);
+  EXPECT_EQ(sense.data[2] & 0x0F, 0x06);
+  EXPECT_EQ(sense.data[12], 0x29);
+  EXPECT_EQ(SendPiece(host, part, 0x20000).status, emu::CommandReply::Status::kGood);
+  Reflash(host);  // only 20000h.. arrived after the reset
+  EXPECT_EQ(host.State().mode, "kernel");
+
+  // A drive running its normal firmware starts it again.
+  DriveHost running(DvdrwWith({Fault({0x00}, 1, 1, {4, 0, 0}, emu::FaultReply::kNoAnswerReset)}));
+  EXPECT_EQ(Outcome(running.None(kTur)), "timeout");
+  EXPECT_EQ(running.State().mode, "normal");
+  EXPECT_EQ(Outcome(running.None(kTur)), "good");
+}
+
+TEST(FaultInjector, PowerOffLeavesThatCommandAndEveryLaterOneUnanswered) {
+  emu::FaultSpec lost_piece =
+      Fault({0x3B, 0x07, 0xF0}, 2, 1, {4, 0, 0}, emu::FaultReply::kPowerOff);
+  DriveHost host(DvdrwWith({lost_piece}));
+  const Bytes part = SmallPart();
+  const std::string before = host.State().normal_sha256.value_or("");
+  EnterKernel(host);
+  EXPECT_EQ(SendPart(host, part), ".FFFFFFF");
+  EXPECT_EQ(Outcome(Reflash(host)), "timeout");
+  EXPECT_EQ(Outcome(host.None(kTur)), "timeout");
+  EXPECT_EQ(Outcome(host.In(InquiryCdb(), 96).reply), "timeout");
+  EXPECT_EQ(host.State().mode, "kernel");
+  EXPECT_EQ(host.State().normal_sha256.value_or(""), before);
+}
+
 TEST(FaultInjector, PowerLossEndsTheDvdromUpdateMode) {
   emu::DriveSpec config;
   config.kind = emu::DriveKind::kDvdrom;
