@@ -30,8 +30,8 @@ __attribute__((no_sanitize("address"))) std::uint64_t HashStack(std::uint64_t ha
 std::uint64_t DosPollState::operator()() const {
   std::uint64_t hash = kFnvOffset;
   const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * kFnvPrime; };
-  mix(dos::gAta.AtaSts | dos::gAta.AtaAltSts << 8 | dos::gAta.AtaErr << 16 |
-      static_cast<std::uint64_t>(dos::gAta.AtapiIrr) << 24);
+  mix(std::uint64_t{dos::gAta.AtaSts} | std::uint64_t{dos::gAta.AtaAltSts} << 8 |
+      std::uint64_t{dos::gAta.AtaErr} << 16 | std::uint64_t{dos::gAta.AtapiIrr} << 24);
   mix(dos::gTimer.time_count | static_cast<std::uint64_t>(dos::gTimer.clock_count) << 32);
   mix(dos::gTimer.run_ticks | static_cast<std::uint64_t>(dos::gCmdTimeout) << 32);
   const auto from = reinterpret_cast<std::uintptr_t>(pc_.access_frame());

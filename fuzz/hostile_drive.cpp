@@ -11,12 +11,13 @@ namespace {
 
 constexpr std::uint8_t kWriteBuffer = 0x3B;
 
-// A command that never completes, or takes minutes, costs a run much
-// emulated waiting; more than a few per run would make runs too slow to
-// fuzz, so later ones fail at once instead. The DOS edition polls the ports
-// for the whole of such a wait (the emulated PC runs that at about two
-// emulated seconds a second), so there no command takes longer than 63 ms:
-// the DOS tests' time-out faults cover the rest.
+// Any command may never complete or take minutes, on every edition: the
+// emulated PC passes a wait in emulated time, and the DOS edition's polling
+// up to each timer tick. Each such wait still costs the DOS edition its
+// ticks (about a thousand a second of the wait), and on the IDE ports a
+// command that never completes leaves the drive busy, so that every later
+// command waits out its own time-out; a run takes at most this many long
+// answers, and later ones fail at once instead.
 constexpr int kLongAnswers = 2;
 
 // What the drive does with one command, chosen by a byte of the input.
@@ -29,7 +30,6 @@ enum class Answer {
   kSlow,               // carried out, taking up to about 4 minutes
   kGarbled,            // carried out, its data-in bytes and length forged
   kFake,               // not carried out, reported good with forged data-in
-  kShort,              // carried out, taking up to 63 ms
 };
 
 Answer AnswerOf(std::uint8_t byte) {
@@ -69,9 +69,8 @@ CommandReply HostileDrive::Execute(const std::uint8_t* cdb, std::size_t cdb_leng
   Answer answer = AnswerOf(input_.Byte());
   const bool is_long =
       answer == Answer::kDoneNeverComplete || answer == Answer::kLost || answer == Answer::kSlow;
-  if (is_long && (dos_ || ++long_answers_ > kLongAnswers)) {
+  if (is_long && ++long_answers_ > kLongAnswers) {
     answer = answer == Answer::kLost ? Answer::kRefused : Answer::kDoneButFailed;
-    if (dos_ && is_long) answer = Answer::kShort;
   }
   switch (answer) {
     case Answer::kHonest:
@@ -100,11 +99,6 @@ CommandReply HostileDrive::Execute(const std::uint8_t* cdb, std::size_t cdb_leng
     case Answer::kSlow: {
       CommandReply reply = honest();
       if (reply.status != CommandReply::Status::kTimeout) reply.duration_ms = input_.Bytes16() * 4u;
-      return reply;
-    }
-    case Answer::kShort: {
-      CommandReply reply = honest();
-      if (reply.status != CommandReply::Status::kTimeout) reply.duration_ms = input_.Byte() / 4u;
       return reply;
     }
     case Answer::kGarbled: {

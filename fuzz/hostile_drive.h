@@ -20,9 +20,8 @@ class HostileDrive final : public emu::DriveModel {
   // did not carry out (a piece it dropped stays dropped). A program that
   // trusts what a drive reports cannot see through such answers after the
   // re-flash, so a success it reports then says nothing about the program.
-  // `dos`: the drive stands on the DOS PC's IDE ports.
-  HostileDrive(std::unique_ptr<emu::DriveModel> honest, FuzzInput& input, bool& forged, bool dos)
-      : honest_(std::move(honest)), input_(input), forged_since_last_write_(forged), dos_(dos) {
+  HostileDrive(std::unique_ptr<emu::DriveModel> honest, FuzzInput& input, bool& forged)
+      : honest_(std::move(honest)), input_(input), forged_since_last_write_(forged) {
     forged = false;
   }
 
@@ -38,7 +37,6 @@ class HostileDrive final : public emu::DriveModel {
   std::unique_ptr<emu::DriveModel> honest_;
   FuzzInput& input_;
   bool& forged_since_last_write_;
-  const bool dos_;
   int long_answers_ = 0;        // commands so far that never completed or took long
   bool dropped_write_ = false;  // a WRITE BUFFER reported good but not carried out
 };

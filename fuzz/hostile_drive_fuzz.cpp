@@ -1,4 +1,4 @@
-// A whole update on each edition (pass-through, ASPI, the IDE ports) of a
+// A whole update on each edition (pass-through, ASPI, the IDE ports, SG_IO) of a
 // drive whose answers come from the input: the first byte picks the run,
 // the second the IDE drive's busy time, the rest the drive's answers.
 #include <cstddef>
@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool forged = false;
   const emu::RunRecord record = emu::RunScenario(
       scenario, [&](const emu::DriveSpec& spec, const std::map<std::string, emu::Bytes>& files) {
-        return std::make_unique<fuzz::HostileDrive>(emu::MakeDrive(spec, files), input, forged,
-                                                    scenario.os.dos);
+        return std::make_unique<fuzz::HostileDrive>(emu::MakeDrive(spec, files), input, forged);
       });
   fuzz::CheckRun(base, scenario, record, forged);
   return 0;

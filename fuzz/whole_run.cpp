@@ -82,6 +82,9 @@ BaseRun* MakeAll() {
            std::string(R"("at": "ha0:t0", )") + kDvdromDrive, true),
       Make("dvdrom-dos", kDvdrom, R"("os": "dos")", std::string(R"("at": "ide0", )") + kDvdromDrive,
            true),
+      Make("dvdrw-linux", kDvdrw, R"("os": "linux")", R"("at": "/dev/sr0")", false),
+      Make("dvdrom-linux", kDvdrom, R"("os": "linux")",
+           std::string(R"("at": "/dev/sr0", )") + kDvdromDrive, true),
   };
   for (BaseRun& base : runs) {
     const emu::RunRecord record = emu::RunScenario(base.scenario);
@@ -123,8 +126,16 @@ bool ReportedSuccess(const emu::RunRecord& record) {
 void CheckRun(const BaseRun& base, const emu::Scenario& scenario, const emu::RunRecord& record,
               bool image_may_be_forged) {
   if (record.aborted) Fail(base, "the run could not go on: " + *record.aborted, record);
-  if (record.exit_code != 0 && record.exit_code != 1) {
-    Fail(base, "exit code " + std::to_string(record.exit_code), record);
+  // Linux: 3 a drive left unchanged, 4 none found; 0 only when every drive
+  // runs the release's firmware. Windows and DOS: 0 or 1.
+  const int status = record.exit_code;
+  const bool linux_status = scenario.os.is_linux && (status == 3 || status == 4);
+  if (status != 0 && status != 1 && !linux_status) {
+    Fail(base, "exit code " + std::to_string(status), record);
+  }
+  if (scenario.os.is_linux && status == 0 && !image_may_be_forged &&
+      !HoldsImage(base, scenario, record)) {
+    Fail(base, "exit code 0, but the drive does not hold the image whole", record);
   }
   if (record.virtual_ms > kLongestRunMs) {
     Fail(base, "the run took " + std::to_string(record.virtual_ms) + " ms", record);

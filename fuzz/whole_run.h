@@ -12,8 +12,8 @@
 namespace kelvaro::fuzz {
 
 // An update of one drive that succeeds when every answer is honest: a DVD-RW
-// or DVD-ROM drive, on Windows XP (pass-through), Windows 98 (ASPI) or DOS
-// (the IDE ports).
+// or DVD-ROM drive, on Windows XP (pass-through), Windows 98 (ASPI), DOS (the
+// IDE ports) or Linux (SG_IO).
 struct BaseRun {
   const char* name;
   emu::Scenario scenario;
@@ -28,7 +28,7 @@ struct BaseRun {
   std::size_t registry_keys = 0;
 };
 
-inline constexpr std::size_t kBaseRuns = 6;
+inline constexpr std::size_t kBaseRuns = 8;
 
 // The base runs, parsed and checked once (an honest run must succeed).
 BaseRun* BaseRuns();
