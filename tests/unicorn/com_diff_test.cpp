@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "emu/report/report_json.h"
 #include "emu/run_scenario.h"
@@ -62,9 +63,21 @@ INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,
 // The emulated PC passes over the program's polls: a run is the same, to the
 // microsecond of each command and tick, as one where every round is run.
 TEST(ComPolls, PassingOverThemChangesNothingTheProgramSees) {
-  for (const char* name : {"failed-block", "dvdrw-update"}) {
-    const emu::Scenario scenario =
-        emu::LoadScenarioFile(std::string(KELVARO_DOS_SCENARIOS) + "/" + name + ".json");
+  // A failed piece, and a whole update of a 64 KiB part (run by the test
+  // build, which takes the row): every round of a whole 2 MiB update on the
+  // CPU emulator would take seconds.
+  const std::pair<const char*, emu::Scenario> runs[] = {
+      {"failed-block",
+       emu::LoadScenarioFile(std::string(KELVARO_DOS_SCENARIOS) + "/failed-block.json")},
+      {"small update", emu::ParseScenario(R"({"os": "dos",
+          "files": {"R5508771.119": {"dvdrw_part": {"size": 65536}}},
+          "definition": [{"file": "R5508771.119", "oem": "GENERAL ", "vendor": "QUORLEN ",
+                          "product": "DVD-RW  QRX-B10 ", "model": "0x100B", "fw_size": 65536,
+                          "upg_type": 1}],
+          "answers": [6], "drives": [{"at": "ide0"}]})",
+                                          ".")},
+  };
+  for (const auto& [name, scenario] : runs) {
     const emu::RunRecord skipped = RunCom(scenario, kPrograms, {}, true);
     const emu::RunRecord every_round = RunCom(scenario, kPrograms, {}, false);
     ASSERT_FALSE(every_round.aborted) << name << ": " << *every_round.aborted;
