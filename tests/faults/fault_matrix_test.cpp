@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -88,6 +89,14 @@ const Family kDvdrom = {
     {0x3B, 0x01, 0xFF},
     {0x3B, 0x01, 0x42},
     true};
+
+// Names, not bytes, where a test's parameters are listed.
+inline void PrintTo(const Edition& edition, std::ostream* os) {
+  *os << edition.name;
+}
+inline void PrintTo(const Family& family, std::ostream* os) {
+  *os << family.name;
+}
 
 struct Fault {
   const char* name;
