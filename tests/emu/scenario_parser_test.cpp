@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "emu/scenario/file_content.h"
 #include "emu/scenario/scenario_error.h"
@@ -121,6 +122,20 @@ TEST(ScenarioParser, NumbersMayBeHexStrings) {
   EXPECT_EQ((*s.definition)[0].model, 0x100B);
   EXPECT_EQ((*s.definition)[0].fw_size, 0x200000);
   EXPECT_EQ((*s.definition)[0].rel_date, 0x20051201u);
+}
+
+TEST(ScenarioParser, FaultRepliesByTheirNames) {
+  const Scenario s = ParseScenario(
+      R"({"drives":[{"at":"D:","faults":[{"cdb":"00"},{"cdb":"00","reply":"check-condition"},
+          {"cdb":"00","reply":"timeout"},{"cdb":"00","reply":"power-loss"},
+          {"cdb":"00","reply":"no-answer-reset"},{"cdb":"00","reply":"power-off"}]}]})",
+      ".");
+  std::vector<FaultReply> replies;
+  for (const FaultSpec& fault : s.drives.at(0).faults) replies.push_back(fault.reply);
+  EXPECT_EQ(replies,
+            (std::vector<FaultReply>{FaultReply::kCheckCondition, FaultReply::kCheckCondition,
+                                     FaultReply::kTimeout, FaultReply::kPowerLoss,
+                                     FaultReply::kNoAnswerReset, FaultReply::kPowerOff}));
 }
 
 // Text nested without end is refused at a bound, quickly and with little
