@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "emu/drive_set.h"
-#include "emu/drives/drive_model.h"
-#include "emu/drives/intel_hex_image.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "tests/support/record_queries.h"
+#include "tests/support/small_updates.h"
 
 namespace kelvaro::emu {
 namespace {
@@ -42,7 +42,7 @@ const Edition kEditions[] = {
 struct Family {
   const char* name;
   const char* release;  // the scenario's files, definition and answers
-  const char* drive;    // the drive's fields besides "at"
+  const char* drive;    // the drive's fields besides "at", if any
   const char* file;     // the firmware file the update sends
   std::uint32_t image_size;
   std::uint8_t entry[3];    // WRITE BUFFER into the flashing mode: mode, buffer
@@ -51,43 +51,19 @@ struct Family {
   bool dvdrom = false;
 };
 
-// A DVD-RW release of a 64 KiB normal part (two pieces), so that each run
-// is quick.
+// The small releases, so that each run is quick.
 const Family kDvdrw = {"DVD-RW",
-                       R"("files": {"R5508771.119": {"dvdrw_part": {"size": 65536}}},
-       "definition": [{"file": "R5508771.119", "oem": "GENERAL ", "vendor": "QUORLEN ",
-                       "product": "DVD-RW  QRX-B10 ", "model": "0x100B", "fw_size": 65536,
-                       "upg_type": 1}],
-       "answers": [6])",
+                       test::kSmallDvdrwRelease,
                        "",
-                       "R5508771.119",
+                       test::kSmallDvdrwFile,
                        0x10000,
                        {0x3B, 0x04, 0xFF},
                        {0x3B, 0x07, 0xF0},
                        {0x3B, 0x05, 0xFF}};
 
 const Family kDvdrom = {
-    "DVD-ROM",
-    R"("definition": [{"file": "FIRM.HEX", "vendor": "QUORLEN ", "product": "DVD-ROM QRR-814 ",
-                       "enter_key": "QUORLEN QRR-814 ", "revision": "1.07", "ref_cpu": "CPU-A1",
-                       "model": 3, "fw_size": "0x20000"}],
-       "files": {
-         "FIRM.HEX": {"hex_of": {"size": 131072, "seed": 5, "fields": {
-           "0x1000": "QUORLEN QRR-814 ",
-           "0x1010": "CPU-A1\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000",
-           "0x2000": "1.07"}}},
-         "OLD.BIN": {"bin_of": {"size": 131072, "seed": 9, "fields": {
-           "0x1000": "QUORLEN QRR-814 ",
-           "0x1010": "CPU-A1\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000",
-           "0x2000": "1.06"}}}},
-       "answers": [6])",
-    R"(, "kind": "dvdrom", "product": "DVD-ROM QRR-814", "revision": "1.06", "rom": "OLD.BIN",
-       "rom_revision_offset": 8192, "reflash_ms": 500)",
-    "FIRM.HEX",
-    0x20000,
-    {0x3B, 0x01, 0x30},
-    {0x3B, 0x01, 0xFF},
-    {0x3B, 0x01, 0x42},
+    "DVD-ROM", test::kSmallDvdromRelease, test::kSmallDvdromDrive, test::kSmallDvdromFile,
+    0x20000,   {0x3B, 0x01, 0x30},        {0x3B, 0x01, 0xFF},      {0x3B, 0x01, 0x42},
     true};
 
 // Names, not bytes, where a test's parameters are listed.
@@ -111,8 +87,9 @@ const Fault kFaults[] = {
 };
 
 Scenario ScenarioOf(const Edition& edition, const Family& family) {
+  const std::string drive = *family.drive != '\0' ? std::string(", ") + family.drive : "";
   return ParseScenario(std::string("{") + family.release + ", " + edition.system +
-                           R"(, "drives": [{"at": ")" + edition.at + "\"" + family.drive + "}]}",
+                           R"(, "drives": [{"at": ")" + edition.at + "\"" + drive + "}]}",
                        ".");
 }
 
@@ -155,20 +132,6 @@ std::vector<std::size_t> ReflashesOfPartImages(const RunRecord& record, const Fa
   return wrong;
 }
 
-std::string ImageDigest(const Family& family, const Scenario& scenario) {
-  const Bytes& file = scenario.files.at(family.file);
-  if (!family.dvdrom) return Sha256Hex(file.data(), file.size());
-  const Bytes image = ReadRomHexLeniently(file);
-  return Sha256Hex(image.data(), image.size());
-}
-
-bool HoldsImage(const RunRecord& record, const Family& family, const std::string& digest) {
-  if (record.drives.empty()) return false;
-  const DriveRecord& drive = record.drives.front();
-  if (family.dvdrom) return drive.rom_sha256 == digest;
-  return drive.mode == "normal" && drive.normal_sha256 == digest;
-}
-
 bool SaidSuccess(const RunRecord& record) {
   constexpr char kSuccess[] = "Success to update the firmware.";
   if (record.console.find(kSuccess) != std::string::npos) return true;
@@ -181,18 +144,13 @@ bool SaidSuccess(const RunRecord& record) {
 std::string WhatWentWrong(const RunRecord& record, const Edition& edition, const Family& family,
                           const std::string& digest) {
   if (record.aborted) return "the run did not end: " + *record.aborted;
-  const bool holds = HoldsImage(record, family, digest);
-  // Windows and DOS: 0 once every drive was gone through, 1 when a failure
-  // ended the run. Linux: 0 only when every drive runs the release's
-  // firmware; 1 a failed update, 3 a drive left unchanged, 4 none found.
+  const bool holds = test::HoldsImage(record, family.dvdrom, digest);
   const int status = record.exit_code;
-  if (edition.is_linux) {
-    if (status != 0 && status != 1 && status != 3 && status != 4) {
-      return "exit status " + std::to_string(status);
-    }
-    if (status == 0 && !holds) return "exit status 0, but the drive does not hold the image";
-  } else if (status != 0 && status != 1) {
+  if (!test::DocumentedExitStatus(edition.is_linux, status)) {
     return "exit status " + std::to_string(status);
+  }
+  if (edition.is_linux && status == 0 && !holds) {
+    return "exit status 0, but the drive does not hold the image";
   }
   if (SaidSuccess(record) && !holds) {
     return "\"Success to update the firmware.\", but the drive does not hold the image whole";
@@ -205,24 +163,14 @@ std::string WhatWentWrong(const RunRecord& record, const Edition& edition, const
   return "";
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
-
 class FaultMatrix : public testing::TestWithParam<std::tuple<Edition, Family>> {};
 
 TEST_P(FaultMatrix, EveryFaultOfEveryCommandEndsTheRunWithoutAFalseSuccess) {
   const auto& [edition, family] = GetParam();
   const Scenario base = ScenarioOf(edition, family);
-  const std::string digest = ImageDigest(family, base);
+  const std::string digest = test::ImageDigest(family.dvdrom, base.files.at(family.file));
   const RunRecord honest = RunScenario(base);
-  ASSERT_TRUE(SaidSuccess(honest) && HoldsImage(honest, family, digest))
+  ASSERT_TRUE(SaidSuccess(honest) && test::HoldsImage(honest, family.dvdrom, digest))
       << edition.name << ", " << family.name << ": the run without a fault does not update\n"
       << honest.console;
   ASSERT_EQ(WhatWentWrong(honest, edition, family, digest), "");
@@ -243,7 +191,8 @@ TEST_P(FaultMatrix, EveryFaultOfEveryCommandEndsTheRunWithoutAFalseSuccess) {
       const RunRecord record = RunScenario(scenario);
       const std::string why = WhatWentWrong(record, edition, family, digest);
       EXPECT_EQ(why, "") << edition.name << ", " << family.name << ", command " << k + 1 << " ("
-                         << Hex(cdb) << "), " << fault_name << "\nconsole:\n"
+                         << test::CdbHex(honest.commands[k]) << "), " << fault_name
+                         << "\nconsole:\n"
                          << record.console;
     }
   }

@@ -11,6 +11,7 @@
 #include "emu/report/report_json.h"
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
+#include "tests/support/small_updates.h"
 #include "tests/unicorn/com_run.h"
 
 namespace kelvaro::unicorn {
@@ -69,13 +70,10 @@ TEST(ComPolls, PassingOverThemChangesNothingTheProgramSees) {
   const std::pair<const char*, emu::Scenario> runs[] = {
       {"failed-block",
        emu::LoadScenarioFile(std::string(KELVARO_DOS_SCENARIOS) + "/failed-block.json")},
-      {"small update", emu::ParseScenario(R"({"os": "dos",
-          "files": {"R5508771.119": {"dvdrw_part": {"size": 65536}}},
-          "definition": [{"file": "R5508771.119", "oem": "GENERAL ", "vendor": "QUORLEN ",
-                          "product": "DVD-RW  QRX-B10 ", "model": "0x100B", "fw_size": 65536,
-                          "upg_type": 1}],
-          "answers": [6], "drives": [{"at": "ide0"}]})",
-                                          ".")},
+      {"small update",
+       emu::ParseScenario(std::string(R"({"os": "dos", )") + test::kSmallDvdrwRelease +
+                              R"(, "drives": [{"at": "ide0"}]})",
+                          ".")},
   };
   for (const auto& [name, scenario] : runs) {
     const emu::RunRecord skipped = RunCom(scenario, kPrograms, {}, true);

@@ -15,6 +15,7 @@
 #include "emu/run_scenario.h"
 #include "emu/scenario/scenario_parser.h"
 #include "release/release_facts.h"
+#include "tests/support/small_updates.h"
 #include "tests/unicorn/com_run.h"
 
 namespace kelvaro::unicorn {
@@ -24,15 +25,10 @@ namespace fs = std::filesystem;
 
 const ComPrograms kPrograms{KELVARO_COM_PATH, KELDEF_COM_PATH, KELCHECK_COM_PATH};
 
-// A release of a 64 KiB normal part (two pieces of 32 KiB, each hashed into
-// the trace), so that the CPU emulator's run stays short.
+// The small DVD-RW release (two pieces of 32 KiB, each hashed into the
+// trace), so that the CPU emulator's run stays short.
 std::string Scenario(const std::string& args) {
-  return R"({"os":"dos",)" + args +
-         R"("files":{"R5508771.119":{"dvdrw_part":{"size":65536}}},
-            "definition":[{"file":"R5508771.119","oem":"GENERAL ","vendor":"QUORLEN ",
-                           "product":"DVD-RW  QRX-B10 ","model":"0x100B","fw_size":65536,
-                           "upg_type":1}],
-            "answers":[6],"drives":[{"at":"ide0"}]})";
+  return R"({"os":"dos",)" + args + test::kSmallDvdrwRelease + R"(,"drives":[{"at":"ide0"}]})";
 }
 
 std::string ReadAll(const fs::path& path) {
