@@ -2,14 +2,14 @@
 #  - no instruction a 386 lacks (cmov, SSE/MMX, endbr, bswap, ...);
 #  - the file within its budget of 60 KB;
 #  - the stack within what the 64 KB segment leaves above the program: the
-#    largest frames (from -fstack-usage) added up as if all were on one call
-#    path, plus room for the BIOS and DOS interrupts that use the same stack.
-# Arguments: ELF, COM, OBJDUMP, NM, STACK_USAGE_DIR and MAIN_STACK_USAGE_DIR
-# (where the objects' .su files are), and for a test build with release
-# constants of its own RELEASE_STACK_USAGE_DIR.
+#    deepest path of calls from the program's main (kelvaro-stack-bound, from
+#    the objects' call graphs), plus room for the BIOS and DOS interrupts that
+#    use the same stack; and the tick handler's within its own stack.
+# Arguments: ELF, COM, OBJDUMP, NM, STACK_BOUND (the tool), STATEMENTS (what
+# the call graphs cannot show) and OBJECT_DIRS (the folders of the objects,
+# separated by "|").
 set(budget 61440)
 set(interrupt_reserve 512)
-set(frames_on_a_path 16)
 
 execute_process(COMMAND ${OBJDUMP} -d -M i8086 --no-show-raw-insn ${ELF}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
@@ -39,46 +39,35 @@ string(REGEX MATCH "([0-9a-f]+) [A-Za-z] __image_end" found "${symbols}")
 math(EXPR image_end "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT DECIMAL)
 math(EXPR stack_room "0x10000 - 2 - ${image_end}")
 
-file(GLOB_RECURSE usage_files ${STACK_USAGE_DIR}/*.su ${MAIN_STACK_USAGE_DIR}/*.su)
-if(RELEASE_STACK_USAGE_DIR)
-  file(GLOB_RECURSE release_usage_files ${RELEASE_STACK_USAGE_DIR}/*.su)
-  list(APPEND usage_files ${release_usage_files})
-endif()
-set(frames)
-foreach(f ${usage_files})
-  file(STRINGS ${f} lines)
-  foreach(line ${lines})
-    if(line MATCHES "\t([0-9]+)\t(static|dynamic,bounded|dynamic)$")
-      if(CMAKE_MATCH_2 STREQUAL "dynamic")
-        message(FATAL_ERROR "A frame of unbounded size: ${line}")
-      endif()
-      # Zero-padded so that the list sorts by size.
-      string(LENGTH "${CMAKE_MATCH_1}" digits)
-      math(EXPR pad "8 - ${digits}")
-      string(REPEAT "0" ${pad} zeros)
-      list(APPEND frames "${zeros}${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
+# The tick handler's stack (interrupt_entries.S): 2048 bytes, less the
+# registers its entry saves there before the call.
+set(tick_stack 2048)
+set(tick_entry_saves 40)
+
+string(REPLACE "|" ";" object_dirs "${OBJECT_DIRS}")
+set(objects)
+foreach(dir ${object_dirs})
+  file(GLOB_RECURSE found ${dir}/*.o)
+  list(APPEND objects ${found})
 endforeach()
-list(SORT frames ORDER DESCENDING)
-list(LENGTH frames count)
-if(count LESS frames_on_a_path)
-  set(frames_on_a_path ${count})
+math(EXPR main_room "${stack_room} - ${interrupt_reserve}")
+math(EXPR tick_room "${tick_stack} - ${tick_entry_saves} - ${interrupt_reserve}")
+execute_process(
+  COMMAND ${STACK_BOUND} --objdump ${OBJDUMP} --statements ${STATEMENTS}
+          --root KelvaroComMain:${main_room} --root _ZN7kelvaro3dos11TickHandlerEv:${tick_room}
+          ${objects}
+  OUTPUT_VARIABLE bound_report ERROR_VARIABLE bound_error RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${COM}: the stack check failed.\n${bound_report}${bound_error}")
 endif()
-set(stack 0)
-set(largest "")
-math(EXPR last "${frames_on_a_path} - 1")
-foreach(i RANGE ${last})
-  list(GET frames ${i} frame)
-  math(EXPR frame "${frame}")
-  math(EXPR stack "${stack} + ${frame}")
-  if(i LESS 4)
-    list(APPEND largest ${frame})
-  endif()
-endforeach()
-math(EXPR stack "${stack} + ${interrupt_reserve}")
-if(stack GREATER stack_room)
-  message(FATAL_ERROR "${COM} may need ${stack} bytes of stack; its segment leaves ${stack_room}")
-endif()
+string(REGEX MATCH "KelvaroComMain: ([0-9]+) bytes" found "${bound_report}")
+math(EXPR stack "${CMAKE_MATCH_1} + ${interrupt_reserve}")
+string(REGEX MATCH "TickHandlerEv: ([0-9]+) bytes" found "${bound_report}")
+set(tick "${CMAKE_MATCH_1}")
+# The deepest paths beside the program, for a reader who wants to know what
+# takes the room.
+string(REGEX REPLACE "\\.COM$" ".STK" stack_file "${COM}")
+file(WRITE ${stack_file} "${bound_report}")
 message(STATUS "${COM}: ${size} of ${budget} bytes; program ends at ${image_end}; "
-               "stack room ${stack_room}, bound ${stack} (largest frames ${largest})")
+               "stack room ${stack_room}, bound ${stack} (deepest calls and ${interrupt_reserve} "
+               "for interrupts); tick stack ${tick} of ${tick_room}")
