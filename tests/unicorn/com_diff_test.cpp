@@ -1,7 +1,8 @@
 // The real KELVARO.COM on the CPU emulator against kelvaro-emu's own run of
 // the DOS edition, scenario by scenario: exit code, console bytes, every drive
 // command with its time-out, the drives' final firmware, the timer and vector
-// at exit, what was still held, and the emulated time the run took.
+// at exit, what was still held, and the emulated time the run took; and the
+// stack the real program wrote, within its build's bound.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,8 @@ class ComDiff : public testing::TestWithParam<const char*> {};
 TEST_P(ComDiff, TheRealProgramDoesWhatTheEmulatedEditionDoes) {
   const std::string path = std::string(KELVARO_DOS_SCENARIOS) + "/" + GetParam() + ".json";
   const emu::Scenario scenario = emu::LoadScenarioFile(path);
-  const emu::RunRecord real = RunCom(scenario, kPrograms);
+  ComStack stack;
+  const emu::RunRecord real = RunCom(scenario, kPrograms, {}, true, &stack);
   const emu::RunRecord emulated = emu::RunScenario(scenario);
   ASSERT_FALSE(real.aborted) << *real.aborted << "\n" << real.console;
   ASSERT_FALSE(emulated.aborted) << *emulated.aborted;
@@ -40,6 +42,12 @@ TEST_P(ComDiff, TheRealProgramDoesWhatTheEmulatedEditionDoes) {
   EXPECT_EQ(a["pc"]["timer_divisor"], 0);
   EXPECT_TRUE(a["pc"]["int8_restored"]);
   EXPECT_EQ(a["pc"]["stray_eois"], 0);
+  // The stack the run wrote is within what the build's check of the call
+  // graphs allowed for.
+  EXPECT_GT(stack.written, 0u);
+  EXPECT_LE(stack.written, stack.bound);
+  RecordProperty("stack_written", static_cast<int>(stack.written));
+  RecordProperty("stack_bound", static_cast<int>(stack.bound));
 }
 
 INSTANTIATE_TEST_SUITE_P(DosScenarios, ComDiff,

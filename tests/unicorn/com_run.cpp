@@ -21,19 +21,32 @@ std::vector<std::uint8_t> ReadProgram(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Where the program's transport keeps the time-out of the command it carries
-// out: from the symbol file its build writes beside it (NAME.SYM, nm's lines
-// "address type name").
-std::uint16_t TimeoutOffset(const std::string& com_path) {
+// Where a symbol of the program is: from the symbol file its build writes
+// beside it (NAME.SYM, nm's lines "address type name").
+std::uint16_t SymbolOffset(const std::string& com_path, const std::string& symbol) {
   const std::string path = com_path.substr(0, com_path.size() - 4) + ".SYM";
   std::ifstream in(path);
   std::string address, type, name;
   while (in >> address >> type >> name) {
-    if (name == "_ZN7kelvaro3dos11gCmdTimeoutE")
-      return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
+    if (name == symbol) return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
   }
-  throw SetUpError("no command time-out in " + path);
+  throw SetUpError("no " + symbol + " in " + path);
 }
+
+// The deepest calls from the program's main, as its stack check wrote them
+// beside it (NAME.STK: "KelvaroComMain: N bytes ...").
+std::uint32_t MainStackBound(const std::string& com_path) {
+  const std::string path = com_path.substr(0, com_path.size() - 4) + ".STK";
+  std::ifstream in(path);
+  std::string root, bytes;
+  if (!(in >> root >> bytes) || root != "KelvaroComMain:") {
+    throw SetUpError("no stack bound in " + path);
+  }
+  return static_cast<std::uint32_t>(std::stoul(bytes));
+}
+
+// The frame an interrupt pushes (flags, CS, IP) on the stack it arrives on.
+constexpr std::uint32_t kInterruptFrame = 6;
 
 // The definition tables as the host fills them from the scenario's rows: the
 // bytes KELDEF.COM reads into its own tables.
@@ -53,7 +66,7 @@ std::vector<std::uint8_t> DefinitionFile(const std::vector<DefRow>& rows) {
 }  // namespace
 
 emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
-                      const DosEvents& events, bool skip_polling) {
+                      const DosEvents& events, bool skip_polling, ComStack* stack) {
   if (!scenario.os.dos) throw SetUpError("the scenario's \"os\" is not \"dos\"");
   std::string extra_name;
   std::vector<std::uint8_t> extra_bytes;
@@ -78,7 +91,7 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   emu::EmulatedPc pc(scenario, clock, record, drives);
   DosMachine machine(scenario, pc, record, program, extra_name, extra_bytes, events);
   if (skip_polling) pc.set_skip_polling([&machine] { return machine.ProgramState(); });
-  machine.WatchTimeout(TimeoutOffset(path));
+  machine.WatchTimeout(SymbolOffset(path, "_ZN7kelvaro3dos11gCmdTimeoutE"));
   try {
     record.exit_code = machine.Run();
   } catch (const emu::PcAbort& e) {
@@ -90,6 +103,10 @@ emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs
   if (!machine.ended_by_dos().empty() && !record.aborted) record.aborted = machine.ended_by_dos();
   if (!machine.ConsoleInTextMode() && !record.aborted) {
     record.aborted = "the program wrote a line feed without its carriage return";
+  }
+  if (stack != nullptr) {
+    stack->written = machine.StackWritten(SymbolOffset(path, "__image_end"));
+    stack->bound = MainStackBound(path) + kInterruptFrame;
   }
   record.pc->int8_restored = machine.Int8Restored();
   record.pc->far_alloc_peak = machine.PeakBlockBytes();

@@ -3,6 +3,7 @@
 // record form, so that both runs of a scenario can be compared field by field.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +27,15 @@ class SetUpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The program's stack in a run: the most of it the run wrote, and the bound
+// its build's stack check gave (NAME.STK beside the program: the deepest
+// calls from its main) with the interrupt frame a tick pushes before its
+// handler moves to a stack of its own.
+struct ComStack {
+  std::uint32_t written = 0;
+  std::uint32_t bound = 0;
+};
+
 // Throws SetUpError when the scenario cannot be run this way (not a DOS
 // scenario, a program file missing).
 // A run that DOS itself ended (Ctrl-Break, a critical error answered Abort)
@@ -34,6 +44,7 @@ class SetUpError : public std::runtime_error {
 // EmulatedPc::set_skip_polling) unless `skip_polling` is false, which only
 // the check that both runs agree asks for.
 emu::RunRecord RunCom(const emu::Scenario& scenario, const ComPrograms& programs,
-                      const DosEvents& events = {}, bool skip_polling = true);
+                      const DosEvents& events = {}, bool skip_polling = true,
+                      ComStack* stack = nullptr);
 
 }  // namespace kelvaro::unicorn

@@ -14,6 +14,8 @@ namespace kelvaro::unicorn {
 namespace {
 
 constexpr std::uint32_t kMemorySize = 0x110000;
+// What the program's segment holds where it has not written.
+constexpr std::uint8_t kUnwritten = 0xA5;
 constexpr std::uint16_t kPspSegment = 0x1000;
 constexpr std::uint16_t kFreeFrom = 0x2000;  // first segment DOS blocks may use
 constexpr std::uint16_t kFreeTo = 0xA000;    // end of conventional memory
@@ -128,6 +130,11 @@ DosMachine::DosMachine(const emu::Scenario& scenario, emu::EmulatedPc& pc, emu::
   if (program.size() > 0xFF00 - 0x100)
     throw emu::PcAbort("the program is larger than a .COM file can be");
   Write(Linear(kPspSegment, 0x100), program.data(), program.size());
+  // The rest of the segment, where the program's data and stack go, holds a
+  // pattern until they are written (see StackWritten).
+  const std::vector<std::uint8_t> pattern(0xFFFE - 0x100 - program.size(), kUnwritten);
+  Write(Linear(kPspSegment, static_cast<std::uint16_t>(0x100 + program.size())), pattern.data(),
+        pattern.size());
 
   for (int reg : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) {
     SetReg16(reg, kPspSegment);
@@ -725,6 +732,14 @@ std::string DosMachine::ProgramConsole() const {
     out += raw_console_[i];
   }
   return out;
+}
+
+std::uint32_t DosMachine::StackWritten(std::uint16_t image_end) {
+  std::vector<std::uint8_t> segment(0xFFFE - image_end);
+  Read(Linear(kPspSegment, image_end), segment.data(), segment.size());
+  std::size_t lowest = 0;
+  while (lowest < segment.size() && segment[lowest] == kUnwritten) ++lowest;
+  return static_cast<std::uint32_t>(segment.size() - lowest);
 }
 
 bool DosMachine::ConsoleInTextMode() const {

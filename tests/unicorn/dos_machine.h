@@ -59,6 +59,11 @@ class DosMachine {
   // Whether every LF on the console came after a CR, as text mode writes it.
   bool ConsoleInTextMode() const;
   std::uint64_t injected_interrupts() const { return injected_; }
+  // The most of the program's stack the run wrote: the segment above
+  // `image_end` is filled with a pattern before the program starts, and the
+  // lowest byte no longer holding it marks the deepest the stack reached (or
+  // nearly: a byte written with the pattern's own value is not seen).
+  std::uint32_t StackWritten(std::uint16_t image_end);
   // A hash of the processor's registers and the program's stack, from SP
   // to the top of its segment: what a polling loop leaves as it was from
   // one round to the next, and a call from elsewhere does not.
