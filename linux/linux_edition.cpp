@@ -1,7 +1,7 @@
 #include "linux/linux_edition.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "core/buffers.h"
@@ -33,14 +33,16 @@ constexpr std::size_t kParamBufferSize = 512;
 
 constexpr int kEnglishCodePage = 437;
 
+// A zeroed block. calloc takes fresh pages from the system already zero
+// instead of clearing the 10 MiB of a run's buffers byte by byte.
 unsigned char* TakeBlock(std::size_t size) {
-  return new (std::nothrow) unsigned char[size]();
+  return static_cast<unsigned char*>(std::calloc(size, 1));
 }
 
 void FreeBlocks() {
-  delete[] gImage.pBuff;
-  delete[] gImage.pText;
-  delete[] gImage.pParam;
+  std::free(gImage.pBuff);
+  std::free(gImage.pText);
+  std::free(gImage.pParam);
   gImage.pBuff = gImage.pText = gImage.pParam = nullptr;
   gImage.gBuffSize = gImage.gTextSize = 0;
 }
