@@ -45,7 +45,6 @@ void CallGraph::AddUnit(const std::string& unit, std::string_view call_graph,
   static const std::regex kEdge(
       R"re(^edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)" label: "([^"]*)")re");
   const std::size_t first = functions_.size();
-  std::map<std::string, int> here;
   struct Edge {
     std::string source, target, at;
   };
@@ -65,7 +64,6 @@ void CallGraph::AddUnit(const std::string& unit, std::string_view call_graph,
       f.unit = unit;
       f.frame = static_cast<std::uint32_t>(std::stoul(frame[1]));
       f.bounded = frame[2] != "dynamic";
-      here[m[1]] = static_cast<int>(functions_.size());
       by_unit_title_[{unit, m[1]}] = static_cast<int>(functions_.size());
       by_symbol_.emplace(f.symbol, static_cast<int>(functions_.size()));
       functions_.push_back(std::move(f));
@@ -74,11 +72,11 @@ void CallGraph::AddUnit(const std::string& unit, std::string_view call_graph,
     }
   }
   for (const auto& [source, target, at] : edges) {
-    const auto it = here.find(source);
-    if (it == here.end()) {
+    const int index = FindIn(unit, source);
+    if (index < 0) {
       throw GraphError(unit + ": a call from " + source + ", which the unit does not define");
     }
-    Function& f = functions_[static_cast<std::size_t>(it->second)];
+    Function& f = functions_[static_cast<std::size_t>(index)];
     if (target == kIndirect) {
       f.pointer_calls.push_back(at);
     } else {

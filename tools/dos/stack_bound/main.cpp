@@ -63,10 +63,6 @@ class Sources {
   std::map<std::string, std::vector<std::string>> files_;
 };
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +98,7 @@ int main(int argc, char** argv) {
     kelvaro::stack_bound::CallGraph graph;
     for (const std::string& object : objects) {
       const std::string relocations = Relocations(objdump, object);
-      if (EndsWith(object, ".S.o")) {
+      if (object.ends_with(".S.o")) {
         graph.AddUnit(object, "", relocations);
         continue;
       }
